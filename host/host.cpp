@@ -1,0 +1,279 @@
+#include "host.h"
+
+#include <cmath>
+#include <cstring>
+#include <stdexcept>
+
+#include "roles.h"
+
+namespace pilo {
+
+namespace {
+
+thread_local Host* tl_current_host = nullptr;
+
+// Makes `host` the current host of this thread for one command.
+class CurrentHostScope {
+public:
+    explicit CurrentHostScope(Host* host) : previous_(tl_current_host) { tl_current_host = host; }
+    ~CurrentHostScope() { tl_current_host = previous_; }
+    CurrentHostScope(const CurrentHostScope&) = delete;
+    CurrentHostScope& operator=(const CurrentHostScope&) = delete;
+
+private:
+    Host* previous_;
+};
+
+Host* HostOf(PF_ProgPtr effect_ref)
+{
+    return reinterpret_cast<Host*>(effect_ref);
+}
+
+std::string Text(const A_u_char* s)
+{
+    return s ? reinterpret_cast<const char*>(s) : "";
+}
+
+PF_Err RegistrationCallback(PF_PluginDataPtr inPtr, const A_u_char* name, const A_u_char* match_name,
+                            const A_u_char* category, const A_u_char* entry_point, A_long kind, A_long api_version,
+                            A_long api_sub_version, A_long reserved, const A_u_char* support_url)
+{
+    auto* host = static_cast<Host*>(inPtr);
+    const FaultDecision fault = host->faults().Check("cb:registration");
+    auto& reg = const_cast<Registration&>(host->registration());
+    ++reg.calls;
+    reg.name = Text(name);
+    reg.match_name = Text(match_name);
+    reg.category = Text(category);
+    reg.entry_point = Text(entry_point);
+    reg.support_url = Text(support_url);
+    reg.kind = kind;
+    reg.api_version = api_version;
+    reg.api_sub_version = api_sub_version;
+    reg.reserved_info = reserved;
+    return fault.fail ? fault.code : PF_Err_NONE;
+}
+
+SPErr AcquireSuite(const char* name, A_long version, const void** suite)
+{
+    Host* host = tl_current_host;
+    if (suite) *suite = nullptr;
+    if (!host || !name || !suite) return kSPSuiteNotFoundError;
+    const FaultDecision fault = host->faults().Check(std::string("suite:") + name);
+    if (fault.fail) return fault.mode == FaultMode::NoResult ? 0 : (fault.code ? fault.code : kSPSuiteNotFoundError);
+    const void* table = host->suites().Find(name, version);
+    if (!table) return kSPSuiteNotFoundError;
+    *suite = table;
+    host->balance().Acquire(kSuite, SuiteKey(name, version));
+    return 0;
+}
+
+SPErr ReleaseSuite(const char* name, A_long version)
+{
+    Host* host = tl_current_host;
+    if (!host || !name) return kSPSuiteNotFoundError;
+    host->balance().Release(kSuite, SuiteKey(name, version));
+    return 0;
+}
+
+PF_Err CheckoutParam(PF_ProgPtr effect_ref, PF_ParamIndex index, A_long what_time, A_long time_step,
+                     A_u_long time_scale, PF_ParamDef* param)
+{
+    Host* host = HostOf(effect_ref);
+    if (!host || !param) return PF_Err_BAD_CALLBACK_PARAM;
+    const FaultDecision fault = host->faults().Check("cb:checkout_param");
+    if (fault.fail) return fault.code;
+    (void)time_step;
+    if (index < 0 || index >= host->params().size()) return PF_Err_BAD_CALLBACK_PARAM;
+    *param = host->params().ValueAt(index, host->TicksToSeconds(what_time, time_scale));
+    host->NoteParamCheckout(param, index);
+    return PF_Err_NONE;
+}
+
+PF_Err CheckinParam(PF_ProgPtr effect_ref, PF_ParamDef* param)
+{
+    Host* host = HostOf(effect_ref);
+    if (!host || !param) return PF_Err_BAD_CALLBACK_PARAM;
+    const FaultDecision fault = host->faults().Check("cb:checkin_param");
+    if (!host->NoteParamCheckin(param)) return PF_Err_BAD_CALLBACK_PARAM;
+    return fault.fail ? fault.code : PF_Err_NONE;
+}
+
+PF_Err AddParam(PF_ProgPtr effect_ref, PF_ParamIndex index, PF_ParamDefPtr def)
+{
+    Host* host = HostOf(effect_ref);
+    if (!host || !def) return PF_Err_BAD_CALLBACK_PARAM;
+    const FaultDecision fault = host->faults().Check("cb:add_param");
+    if (fault.fail) return fault.code;
+    if (index != -1 && index != host->params().size()) return PF_Err_INVALID_INDEX;
+    host->params().Add(*def);
+    return PF_Err_NONE;
+}
+
+PF_Err RegisterUI(PF_ProgPtr effect_ref, PF_CustomUIInfo* info)
+{
+    Host* host = HostOf(effect_ref);
+    if (!host || !info) return PF_Err_BAD_CALLBACK_PARAM;
+    const FaultDecision fault = host->faults().Check("cb:register_ui");
+    if (fault.fail) return fault.code;
+    host->SetCustomUI(*info);
+    return PF_Err_NONE;
+}
+
+}  // namespace
+
+Host* CurrentHost()
+{
+    return tl_current_host;
+}
+
+Host::Host(const std::string& module_path) : module_(std::make_unique<Module>(module_path))
+{
+    entry_ = module_->entry("EffectMain");
+    basic_.AcquireSuite = AcquireSuite;
+    basic_.ReleaseSuite = ReleaseSuite;
+    utils_ = MakeUtilCallbacks();
+    RegisterBasicSuites(*this);
+    RegisterRenderSuites(*this);
+    RegisterInteractionSuites(*this);
+    RegisterOverlaySuites(*this);
+    Register();
+}
+
+Host::~Host() = default;
+
+PF_Err Host::Register()
+{
+    registration_ = Registration{};
+    CurrentHostScope scope(this);
+    registration_.result = module_->registration()(this, RegistrationCallback, &basic_, "Pilo Reference Host", "1.0");
+    if (registration_.result == PF_Err_NONE && registration_.entry_point != "EffectMain" &&
+        !registration_.entry_point.empty())
+        entry_ = module_->entry(registration_.entry_point);
+    return registration_.result;
+}
+
+PF_Err Host::Setup()
+{
+    params_.Clear();
+    has_custom_ui_ = false;
+    PF_OutData out{};
+    PF_Err err = Send(PF_Cmd_GLOBAL_SETUP, out);
+    if (err != PF_Err_NONE) return err;
+    global_out_flags_ = out.out_flags;
+    global_out_flags2_ = out.out_flags2;
+    effect_version_ = out.my_version;
+    PF_OutData params_out{};
+    return Send(PF_Cmd_PARAMS_SETUP, params_out);
+}
+
+void Host::SetLayerSize(A_long width, A_long height)
+{
+    if (width <= 0 || height <= 0) throw std::invalid_argument("layer size must be positive");
+    width_ = width;
+    height_ = height;
+}
+
+void Host::SetTime(double seconds)
+{
+    current_time_ = static_cast<A_long>(std::lround(seconds * time_scale_));
+}
+
+void Host::SetTimeTicks(A_long current_time, A_long time_step, A_u_long time_scale)
+{
+    if (time_scale == 0) throw std::invalid_argument("time scale must be positive");
+    current_time_ = current_time;
+    time_step_ = time_step;
+    time_scale_ = time_scale;
+}
+
+void Host::SetDownsample(PF_RationalScale x, PF_RationalScale y)
+{
+    downsample_x_ = x;
+    downsample_y_ = y;
+}
+
+double Host::TicksToSeconds(A_long ticks, A_u_long scale) const
+{
+    return scale ? static_cast<double>(ticks) / scale : 0.0;
+}
+
+PF_InData Host::MakeInData() const
+{
+    PF_InData in{};
+    in.inter.checkout_param = CheckoutParam;
+    in.inter.checkin_param = CheckinParam;
+    in.inter.add_param = AddParam;
+    in.inter.register_ui = RegisterUI;
+    in.utils = const_cast<PF_UtilCallbacks*>(&utils_);
+    in.effect_ref = reinterpret_cast<PF_ProgPtr>(const_cast<Host*>(this));
+    in.version_major = 13;
+    in.version_minor = 29;
+    in.appl_id = appl_id_;
+    in.num_params = params_.size();
+    in.current_time = current_time_;
+    in.time_step = time_step_;
+    in.local_time_step = time_step_;
+    in.total_time = time_scale_ * 10;
+    in.time_scale = time_scale_;
+    in.width = width_;
+    in.height = height_;
+    in.extent_hint = PF_LRect{0, 0, width_, height_};
+    in.downsample_x = downsample_x_;
+    in.downsample_y = downsample_y_;
+    in.pixel_aspect_ratio = PF_RationalScale{1, 1};
+    in.quality = 1;
+    in.pica_basicP = const_cast<SPBasicSuite*>(&basic_);
+    return in;
+}
+
+ParamSnapshot Host::Snapshot(double seconds) const
+{
+    ParamSnapshot snap;
+    snap.values.resize(static_cast<size_t>(params_.size()));
+    for (int i = 0; i < params_.size(); ++i) snap.values[static_cast<size_t>(i)] = params_.ValueAt(i, seconds);
+    for (auto& value : snap.values) snap.pointers.push_back(&value);
+    return snap;
+}
+
+PF_Err Host::Call(PF_Cmd cmd, PF_InData& in_data, PF_OutData& out_data, PF_ParamDef** params, PF_LayerDef* output,
+                  void* extra)
+{
+    CurrentHostScope scope(this);
+    return entry_(cmd, &in_data, &out_data, params, output, extra);
+}
+
+PF_Err Host::Send(PF_Cmd cmd, PF_OutData& out_data, void* extra, PF_LayerDef* output)
+{
+    PF_InData in = MakeInData();
+    ParamSnapshot snap = Snapshot(time_seconds());
+    return Call(cmd, in, out_data, snap.data(), output, extra);
+}
+
+void Host::NoteParamCheckout(PF_ParamDef* def, int index)
+{
+    std::lock_guard lock(checkout_mutex_);
+    checkouts_[def] = index;
+    balance_.Acquire(kParamCheckout, "param " + std::to_string(index));
+}
+
+bool Host::NoteParamCheckin(PF_ParamDef* def)
+{
+    std::lock_guard lock(checkout_mutex_);
+    auto it = checkouts_.find(def);
+    if (it == checkouts_.end()) {
+        balance_.Fault("checkin of a parameter that was not checked out");
+        return false;
+    }
+    balance_.Release(kParamCheckout, "param " + std::to_string(it->second));
+    checkouts_.erase(it);
+    return true;
+}
+
+void Host::SetCustomUI(const PF_CustomUIInfo& info)
+{
+    custom_ui_ = info;
+    has_custom_ui_ = true;
+}
+
+}  // namespace pilo

@@ -1,0 +1,118 @@
+// The reference host: loads the effect module, owns its parameters and suites, and sends it commands.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "balance_sheet.h"
+#include "fault_injector.h"
+#include "module.h"
+#include "param_store.h"
+#include "suite_registry.h"
+
+namespace pilo {
+
+// What the effect told the host at registration.
+struct Registration {
+    PF_Err result = PF_Err_NONE;
+    int calls = 0;
+    std::string name, match_name, category, entry_point, support_url;
+    A_long kind = 0, api_version = 0, api_sub_version = 0, reserved_info = 0;
+};
+
+// Parameter values handed with one command: PF_ParamDef copies and the pointer array over them.
+struct ParamSnapshot {
+    std::vector<PF_ParamDef> values;
+    std::vector<PF_ParamDef*> pointers;
+    PF_ParamDef** data() { return pointers.data(); }
+};
+
+class Host;
+// The host whose command is running on this thread (suites get no context pointer of their own).
+Host* CurrentHost();
+PF_UtilCallbacks MakeUtilCallbacks();
+
+class Host {
+public:
+    explicit Host(const std::string& module_path);
+    ~Host();
+    Host(const Host&) = delete;
+    Host& operator=(const Host&) = delete;
+
+    // Calls the module's registration function; its result is kept in registration().
+    PF_Err Register();
+    const Registration& registration() const { return registration_; }
+
+    // GLOBAL_SETUP then PARAMS_SETUP; the first failure is returned.
+    PF_Err Setup();
+    PF_OutFlags global_out_flags() const { return global_out_flags_; }
+    PF_OutFlags2 global_out_flags2() const { return global_out_flags2_; }
+    A_u_long effect_version() const { return effect_version_; }
+    // Custom UI registered at setup, if any.
+    const PF_CustomUIInfo* custom_ui() const { return has_custom_ui_ ? &custom_ui_ : nullptr; }
+
+    ParamStore& params() { return params_; }
+    const ParamStore& params() const { return params_; }
+    BalanceSheet& balance() { return balance_; }
+    FaultInjector& faults() { return faults_; }
+    SuiteRegistry& suites() { return suites_; }
+    SPBasicSuite* basic_suite() { return &basic_; }
+
+    // Instance settings that shape PF_InData.
+    void SetLayerSize(A_long width, A_long height);
+    A_long width() const { return width_; }
+    A_long height() const { return height_; }
+    // Time in seconds, held as ticks of the time scale.
+    void SetTime(double seconds);
+    void SetTimeTicks(A_long current_time, A_long time_step, A_u_long time_scale);
+    double time_seconds() const { return static_cast<double>(current_time_) / time_scale_; }
+    void SetDownsample(PF_RationalScale x, PF_RationalScale y);
+    void SetApplId(A_long appl_id) { appl_id_ = appl_id; }
+
+    PF_InData MakeInData() const;
+    ParamSnapshot Snapshot(double seconds) const;
+    double TicksToSeconds(A_long ticks, A_u_long scale) const;
+
+    // Lowest level: one call of the entry point with the records given.
+    PF_Err Call(PF_Cmd cmd, PF_InData& in_data, PF_OutData& out_data, PF_ParamDef** params, PF_LayerDef* output,
+                void* extra);
+    // One command with fresh PF_InData and the parameter values at the current time.
+    PF_Err Send(PF_Cmd cmd, PF_OutData& out_data, void* extra = nullptr, PF_LayerDef* output = nullptr);
+
+    // Host-side bookkeeping for parameter checkouts (index by definition address).
+    void NoteParamCheckout(PF_ParamDef* def, int index);
+    bool NoteParamCheckin(PF_ParamDef* def);
+
+    // Set by the interaction callbacks.
+    void SetCustomUI(const PF_CustomUIInfo& info);
+
+private:
+    std::unique_ptr<Module> module_;
+    PF_EffectMainPtr entry_ = nullptr;
+    Registration registration_;
+    ParamStore params_;
+    BalanceSheet balance_;
+    FaultInjector faults_;
+    SuiteRegistry suites_;
+    SPBasicSuite basic_{};
+    PF_UtilCallbacks utils_{};
+
+    A_long width_ = 1920, height_ = 1080;
+    A_long current_time_ = 0, time_step_ = 25;
+    A_u_long time_scale_ = 600;
+    PF_RationalScale downsample_x_{1, 1}, downsample_y_{1, 1};
+    A_long appl_id_ = 0x46584545;  // 'FXEE'
+    PF_OutFlags global_out_flags_ = 0;
+    PF_OutFlags2 global_out_flags2_ = 0;
+    A_u_long effect_version_ = 0;
+    PF_CustomUIInfo custom_ui_{};
+    bool has_custom_ui_ = false;
+
+    std::mutex checkout_mutex_;
+    std::map<PF_ParamDef*, int> checkouts_;
+};
+
+}  // namespace pilo

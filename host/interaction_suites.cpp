@@ -1,0 +1,8 @@
+#include "host.h"
+#include "roles.h"
+
+namespace pilo {
+
+void RegisterInteractionSuites(Host&) {}
+
+}  // namespace pilo
