@@ -1,0 +1,227 @@
+#include "param_text.h"
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <stdexcept>
+
+namespace pilo {
+
+namespace {
+
+std::string Trim(const std::string& s)
+{
+    const auto first = s.find_first_not_of(" \t");
+    if (first == std::string::npos) return "";
+    const auto last = s.find_last_not_of(" \t");
+    return s.substr(first, last - first + 1);
+}
+
+double ParseNumber(const std::string& text, const std::string& what)
+{
+    const std::string t = Trim(text);
+    size_t used = 0;
+    double value = 0;
+    try {
+        value = std::stod(t, &used);
+    } catch (const std::exception&) {
+        used = 0;
+    }
+    if (t.empty() || used != t.size() || !std::isfinite(value))
+        throw std::invalid_argument(what + ": '" + text + "' is not a number");
+    return value;
+}
+
+std::string ValidChoices(const ParamEntry& entry)
+{
+    std::string out;
+    int number = 0;
+    for (const auto& choice : entry.choices) {
+        ++number;
+        if (choice == "(-") continue;
+        if (!out.empty()) out += ", ";
+        out += "'" + choice + "' (" + std::to_string(number) + ")";
+    }
+    return out;
+}
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+}  // namespace
+
+PF_Fixed ToFixed(double value)
+{
+    if (std::isnan(value)) return 0;
+    const double scaled = std::floor(value * 65536.0 + 0.5);
+    if (scaled >= static_cast<double>(std::numeric_limits<PF_Fixed>::max()))
+        return std::numeric_limits<PF_Fixed>::max();
+    if (scaled <= static_cast<double>(std::numeric_limits<PF_Fixed>::min()))
+        return std::numeric_limits<PF_Fixed>::min();
+    return static_cast<PF_Fixed>(scaled);
+}
+
+double FromFixed(PF_Fixed value)
+{
+    return value / 65536.0;
+}
+
+std::string ParamTypeName(PF_ParamType type)
+{
+    switch (type) {
+    case PF_Param_LAYER: return "layer";
+    case PF_Param_SLIDER: return "slider";
+    case PF_Param_FIX_SLIDER: return "fixed slider";
+    case PF_Param_ANGLE: return "angle";
+    case PF_Param_CHECKBOX: return "checkbox";
+    case PF_Param_COLOR: return "color";
+    case PF_Param_POINT: return "point";
+    case PF_Param_POPUP: return "popup";
+    case PF_Param_FLOAT_SLIDER: return "float slider";
+    case PF_Param_GROUP_START: return "group start";
+    case PF_Param_GROUP_END: return "group end";
+    case PF_Param_BUTTON: return "button";
+    default: return "type " + std::to_string(type);
+    }
+}
+
+PF_ParamDef ParseParamValue(const ParamEntry& entry, const std::string& text)
+{
+    PF_ParamDef value = entry.def;
+    const std::string what = "'" + entry.name + "'";
+    const std::string t = Trim(text);
+    switch (entry.def.param_type) {
+    case PF_Param_POPUP: {
+        for (size_t i = 0; i < entry.choices.size(); ++i) {
+            if (entry.choices[i] != "(-" && entry.choices[i] == t) {
+                value.u.pd.value = static_cast<A_long>(i + 1);
+                return value;
+            }
+        }
+        size_t used = 0;
+        long number = 0;
+        try {
+            number = std::stol(t, &used);
+        } catch (const std::exception&) {
+            used = 0;
+        }
+        if (!t.empty() && used == t.size() && number >= 1 && number <= static_cast<long>(entry.choices.size()) &&
+            entry.choices[static_cast<size_t>(number - 1)] != "(-") {
+            value.u.pd.value = static_cast<A_long>(number);
+            return value;
+        }
+        throw std::invalid_argument(what + ": '" + text + "' is not a choice; valid: " + ValidChoices(entry));
+    }
+    case PF_Param_POINT: {
+        const auto comma = t.find(',');
+        if (comma == std::string::npos)
+            throw std::invalid_argument(what + ": expected a point as X,Y in layer pixels, got '" + text + "'");
+        value.u.td.x_value = ToFixed(ParseNumber(t.substr(0, comma), what));
+        value.u.td.y_value = ToFixed(ParseNumber(t.substr(comma + 1), what));
+        return value;
+    }
+    case PF_Param_ANGLE:
+        value.u.ad.value = ToFixed(ParseNumber(t, what + " (degrees)"));
+        return value;
+    case PF_Param_FLOAT_SLIDER:
+        value.u.fs_d.value = ParseNumber(t, what);
+        return value;
+    case PF_Param_SLIDER: {
+        const double number = ParseNumber(t, what);
+        if (number != std::floor(number) || std::fabs(number) > 2147483647.0)
+            throw std::invalid_argument(what + ": '" + text + "' is not a whole number");
+        value.u.sd.value = static_cast<A_long>(number);
+        return value;
+    }
+    case PF_Param_CHECKBOX:
+        if (t == "on" || t == "1" || t == "true") {
+            value.u.bd.value = 1;
+        } else if (t == "off" || t == "0" || t == "false") {
+            value.u.bd.value = 0;
+        } else {
+            throw std::invalid_argument(what + ": expected on or off, got '" + text + "'");
+        }
+        return value;
+    case PF_Param_COLOR: {
+        const bool ok = (t.size() == 7 || t.size() == 9) && t[0] == '#';
+        int digits[8] = {};
+        for (size_t i = 1; ok && i < t.size(); ++i) digits[i - 1] = HexDigit(t[i]);
+        bool valid = ok;
+        for (size_t i = 1; valid && i < t.size(); ++i) valid = digits[i - 1] >= 0;
+        if (!valid) throw std::invalid_argument(what + ": expected a colour as #RRGGBB, got '" + text + "'");
+        value.u.cd.value.red = static_cast<A_u_char>(digits[0] * 16 + digits[1]);
+        value.u.cd.value.green = static_cast<A_u_char>(digits[2] * 16 + digits[3]);
+        value.u.cd.value.blue = static_cast<A_u_char>(digits[4] * 16 + digits[5]);
+        value.u.cd.value.alpha = t.size() == 9 ? static_cast<A_u_char>(digits[6] * 16 + digits[7]) : 255;
+        return value;
+    }
+    default:
+        throw std::invalid_argument(what + " (" + ParamTypeName(entry.def.param_type) + ") takes no value");
+    }
+}
+
+std::string FormatParamValue(const ParamEntry& entry, const PF_ParamDef& value)
+{
+    char buffer[64];
+    switch (entry.def.param_type) {
+    case PF_Param_POPUP: {
+        const A_long v = value.u.pd.value;
+        if (v >= 1 && v <= static_cast<A_long>(entry.choices.size())) return entry.choices[static_cast<size_t>(v - 1)];
+        return std::to_string(v);
+    }
+    case PF_Param_POINT:
+        std::snprintf(buffer, sizeof buffer, "%g,%g", FromFixed(value.u.td.x_value), FromFixed(value.u.td.y_value));
+        return buffer;
+    case PF_Param_ANGLE:
+        std::snprintf(buffer, sizeof buffer, "%g", FromFixed(value.u.ad.value));
+        return buffer;
+    case PF_Param_FLOAT_SLIDER:
+        std::snprintf(buffer, sizeof buffer, "%g", value.u.fs_d.value);
+        return buffer;
+    case PF_Param_SLIDER:
+        return std::to_string(value.u.sd.value);
+    case PF_Param_CHECKBOX:
+        return value.u.bd.value ? "on" : "off";
+    case PF_Param_COLOR:
+        std::snprintf(buffer, sizeof buffer, "#%02X%02X%02X", value.u.cd.value.red, value.u.cd.value.green,
+                      value.u.cd.value.blue);
+        return buffer;
+    default:
+        return "";
+    }
+}
+
+void WriteParamValueJson(JsonWriter& json, const ParamEntry& entry, const PF_ParamDef& value)
+{
+    switch (entry.def.param_type) {
+    case PF_Param_POINT:
+        json.BeginArray().Number(FromFixed(value.u.td.x_value)).Number(FromFixed(value.u.td.y_value)).EndArray();
+        return;
+    case PF_Param_ANGLE:
+        json.Number(FromFixed(value.u.ad.value));
+        return;
+    case PF_Param_FLOAT_SLIDER:
+        json.Number(value.u.fs_d.value);
+        return;
+    case PF_Param_SLIDER:
+        json.Integer(value.u.sd.value);
+        return;
+    case PF_Param_CHECKBOX:
+        json.Bool(value.u.bd.value != 0);
+        return;
+    case PF_Param_POPUP:
+    case PF_Param_COLOR:
+        json.String(FormatParamValue(entry, value));
+        return;
+    default:
+        json.Null();
+        return;
+    }
+}
+
+}  // namespace pilo

@@ -1,0 +1,25 @@
+// Parameter values as a user types and reads them: popups by choice text, points as "x,y" in layer pixels,
+// angles in degrees, colours as #RRGGBB, checkboxes on/off, numbers as numbers.
+#pragma once
+
+#include <string>
+
+#include "json_writer.h"
+#include "param_store.h"
+
+namespace pilo {
+
+// Parses `text` as a value of the entry's type; throws std::invalid_argument with a message that says what
+// is valid (the choices of a popup, the form of a point, ...).
+PF_ParamDef ParseParamValue(const ParamEntry& entry, const std::string& text);
+std::string FormatParamValue(const ParamEntry& entry, const PF_ParamDef& value);
+// Writes the value as JSON: points [x, y], angles in degrees, colours "#RRGGBB", popups their choice text,
+// checkboxes true/false, numbers as numbers, anything without a value null.
+void WriteParamValueJson(JsonWriter& json, const ParamEntry& entry, const PF_ParamDef& value);
+std::string ParamTypeName(PF_ParamType type);
+
+// 16.16 fixed point, nearest value with halves upward, clamped to what 32 bits hold.
+PF_Fixed ToFixed(double value);
+double FromFixed(PF_Fixed value);
+
+}  // namespace pilo

@@ -1,0 +1,192 @@
+// --about and --list-params: what the module tells the host about itself.
+#include <iostream>
+
+#include "cli.h"
+#include "param_text.h"
+
+namespace pilo::cli {
+
+namespace {
+
+std::string FlagsText(PF_ParamFlags flags)
+{
+    std::string out;
+    auto add = [&](PF_ParamFlags bit, const char* name) {
+        if (!(flags & bit)) return;
+        if (!out.empty()) out += "|";
+        out += name;
+    };
+    add(PF_ParamFlag_SUPERVISE, "SUPERVISE");
+    add(PF_ParamFlag_CANNOT_TIME_VARY, "CANNOT_TIME_VARY");
+    add(PF_ParamFlag_COLLAPSE_TWIRLY, "COLLAPSE_TWIRLY");
+    return out.empty() ? "-" : out;
+}
+
+std::string RangeText(const PF_ParamDef& def)
+{
+    char buffer[160];
+    switch (def.param_type) {
+    case PF_Param_FLOAT_SLIDER:
+        std::snprintf(buffer, sizeof buffer, "valid %g..%g slider %g..%g precision %d%s", def.u.fs_d.valid_min,
+                      def.u.fs_d.valid_max, def.u.fs_d.slider_min, def.u.fs_d.slider_max, def.u.fs_d.precision,
+                      (def.u.fs_d.display_flags & PF_ValueDisplayFlag_PERCENT) ? " percent" : "");
+        return buffer;
+    case PF_Param_SLIDER:
+        std::snprintf(buffer, sizeof buffer, "valid %d..%d slider %d..%d", def.u.sd.valid_min, def.u.sd.valid_max,
+                      def.u.sd.slider_min, def.u.sd.slider_max);
+        return buffer;
+    default:
+        return "";
+    }
+}
+
+// The default as the user would see it; points are percentages of the layer size.
+std::string DefaultText(const ParamEntry& entry)
+{
+    const PF_ParamDef& def = entry.def;
+    char buffer[64];
+    switch (def.param_type) {
+    case PF_Param_POPUP:
+        return std::to_string(def.u.pd.dephault) + " (" +
+               (def.u.pd.dephault >= 1 && def.u.pd.dephault <= static_cast<int>(entry.choices.size())
+                    ? entry.choices[static_cast<size_t>(def.u.pd.dephault - 1)]
+                    : std::string("?")) +
+               ")";
+    case PF_Param_POINT:
+        std::snprintf(buffer, sizeof buffer, "%g%%,%g%%", FromFixed(def.u.td.x_dephault),
+                      FromFixed(def.u.td.y_dephault));
+        return buffer;
+    case PF_Param_ANGLE:
+        std::snprintf(buffer, sizeof buffer, "%g", FromFixed(def.u.ad.dephault));
+        return buffer;
+    case PF_Param_FLOAT_SLIDER:
+        std::snprintf(buffer, sizeof buffer, "%g", def.u.fs_d.dephault);
+        return buffer;
+    case PF_Param_SLIDER:
+        return std::to_string(def.u.sd.dephault);
+    case PF_Param_CHECKBOX:
+        return def.u.bd.dephault ? "on" : "off";
+    case PF_Param_COLOR:
+        std::snprintf(buffer, sizeof buffer, "#%02X%02X%02X", def.u.cd.dephault.red, def.u.cd.dephault.green,
+                      def.u.cd.dephault.blue);
+        return buffer;
+    default:
+        return "";
+    }
+}
+
+void WriteDefaultJson(JsonWriter& json, const ParamEntry& entry)
+{
+    const PF_ParamDef& def = entry.def;
+    switch (def.param_type) {
+    case PF_Param_POPUP: json.Integer(def.u.pd.dephault); break;
+    case PF_Param_POINT:
+        json.BeginArray().Number(FromFixed(def.u.td.x_dephault)).Number(FromFixed(def.u.td.y_dephault)).EndArray();
+        break;
+    case PF_Param_ANGLE: json.Number(FromFixed(def.u.ad.dephault)); break;
+    case PF_Param_FLOAT_SLIDER: json.Number(def.u.fs_d.dephault); break;
+    case PF_Param_SLIDER: json.Integer(def.u.sd.dephault); break;
+    case PF_Param_CHECKBOX: json.Bool(def.u.bd.dephault != 0); break;
+    case PF_Param_COLOR: json.String(DefaultText(entry)); break;
+    default: json.Null(); break;
+    }
+}
+
+class InfoFeature : public Feature {
+public:
+    void AddOptions(CLI::App& app) override
+    {
+        app.add_flag("--about", about_, "Print the effect's About text and exit");
+        app.add_flag("--list-params", list_, "List the effect's parameters as the host recorded them and exit");
+    }
+
+    void Run(Session& session) override
+    {
+        if (about_) {
+            PF_OutData out{};
+            const PF_Err err = session.host->Send(PF_Cmd_ABOUT, out);
+            if (err != PF_Err_NONE) throw std::runtime_error("the effect refused About (error " + std::to_string(err) + ")");
+            std::string text = out.return_msg;
+            for (char& c : text)
+                if (c == '\r') c = '\n';
+            std::cout << text << "\n";
+            session.done = true;
+        }
+        if (list_) {
+            List(*session.host, session.json);
+            session.done = true;
+        }
+    }
+
+private:
+    void List(const Host& host, bool json_) const
+    {
+        const ParamStore& params = host.params();
+        if (json_) {
+            JsonWriter json;
+            json.BeginArray();
+            for (int i = 0; i < params.size(); ++i) {
+                const ParamEntry& entry = params.at(i);
+                json.BeginObject();
+                json.Key("index").Integer(i);
+                json.Key("id");
+                if (i == 0) json.Null(); else json.Integer(entry.def.uu.id);
+                json.Key("type").String(ParamTypeName(entry.def.param_type));
+                json.Key("name").String(entry.name);
+                json.Key("default");
+                WriteDefaultJson(json, entry);
+                json.Key("flags").Integer(entry.def.flags);
+                json.Key("ui_flags").Integer(entry.def.ui_flags);
+                if (entry.def.param_type == PF_Param_POPUP) {
+                    json.Key("choices").BeginArray();
+                    for (const auto& choice : entry.choices) json.String(choice);
+                    json.EndArray();
+                }
+                if (entry.def.param_type == PF_Param_FLOAT_SLIDER) {
+                    json.Key("valid").BeginArray().Number(entry.def.u.fs_d.valid_min).Number(entry.def.u.fs_d.valid_max).EndArray();
+                    json.Key("slider").BeginArray().Number(entry.def.u.fs_d.slider_min).Number(entry.def.u.fs_d.slider_max).EndArray();
+                    json.Key("precision").Integer(entry.def.u.fs_d.precision);
+                    json.Key("percent").Bool(entry.def.u.fs_d.display_flags & PF_ValueDisplayFlag_PERCENT);
+                }
+                if (entry.def.param_type == PF_Param_SLIDER) {
+                    json.Key("valid").BeginArray().Integer(entry.def.u.sd.valid_min).Integer(entry.def.u.sd.valid_max).EndArray();
+                    json.Key("slider").BeginArray().Integer(entry.def.u.sd.slider_min).Integer(entry.def.u.sd.slider_max).EndArray();
+                }
+                if (!entry.label.empty() || entry.def.param_type == PF_Param_CHECKBOX ||
+                    entry.def.param_type == PF_Param_BUTTON)
+                    json.Key("label").String(entry.label);
+                json.EndObject();
+            }
+            json.EndArray();
+            std::cout << json.str() << "\n";
+            return;
+        }
+        std::printf("%-5s %-4s %-13s %-20s %-22s %s\n", "index", "id", "type", "name", "default", "details");
+        for (int i = 0; i < params.size(); ++i) {
+            const ParamEntry& entry = params.at(i);
+            std::string details = RangeText(entry.def);
+            if (entry.def.param_type == PF_Param_POPUP) {
+                std::string choices;
+                for (const auto& c : entry.choices) choices += (choices.empty() ? "" : "|") + c;
+                details = "choices " + choices;
+            }
+            details += (details.empty() ? "" : "  ") + std::string("flags ") + FlagsText(entry.def.flags);
+            if (entry.def.ui_flags & PF_PUI_DISABLED) details += "  disabled";
+            std::printf("%-5d %-4s %-13s %-20s %-22s %s\n", i, i == 0 ? "-" : std::to_string(entry.def.uu.id).c_str(),
+                        ParamTypeName(entry.def.param_type).c_str(), entry.name.empty() ? "(group end)" : entry.name.c_str(),
+                        DefaultText(entry).c_str(), details.c_str());
+        }
+    }
+
+    bool about_ = false;
+    bool list_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Feature> MakeInfoFeature()
+{
+    return std::make_unique<InfoFeature>();
+}
+
+}  // namespace pilo::cli
