@@ -1,5 +1,7 @@
 #include "fault_injector.h"
 
+#include <stdexcept>
+
 namespace pilo {
 
 void FaultInjector::FailCall(const std::string& site, int nth, PF_Err code, FaultMode mode)
@@ -28,8 +30,9 @@ FaultDecision FaultInjector::Check(const std::string& site)
     if (recording_) trace_.push_back({site, occurrence});
     auto [first, last] = rules_.equal_range(site);
     for (auto it = first; it != last; ++it) {
-        if (it->second.nth == 0 || it->second.nth == occurrence)
-            return {true, it->second.mode == FaultMode::ErrorCode ? it->second.code : PF_Err_NONE, it->second.mode};
+        if (it->second.nth != 0 && it->second.nth != occurrence) continue;
+        if (it->second.mode == FaultMode::Throw) throw std::runtime_error("host fault injected at " + site);
+        return {true, it->second.mode == FaultMode::ErrorCode ? it->second.code : PF_Err_NONE, it->second.mode};
     }
     return {};
 }

@@ -16,6 +16,7 @@ namespace pilo {
 enum class FaultMode {
     ErrorCode,  // the call returns the chosen code (and no result)
     NoResult,   // the call reports success but hands back no world, reference or suite
+    Throw,      // the call throws a C++ exception that is not an error code, as a broken host might
 };
 
 struct FaultDecision {
@@ -37,6 +38,7 @@ public:
     void Clear();
 
     // Every host entry point asks before doing its work; the call is counted and recorded.
+    // A Throw fault throws std::runtime_error from here.
     FaultDecision Check(const std::string& site);
 
     void StartRecording();
