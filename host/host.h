@@ -11,6 +11,7 @@
 #include "fault_injector.h"
 #include "module.h"
 #include "param_store.h"
+#include "reference_table.h"
 #include "suite_registry.h"
 
 namespace pilo {
@@ -59,6 +60,8 @@ public:
     BalanceSheet& balance() { return balance_; }
     FaultInjector& faults() { return faults_; }
     SuiteRegistry& suites() { return suites_; }
+    // Effect and stream references handed out by the AEGP suites.
+    ReferenceTable& references() { return references_; }
     SPBasicSuite* basic_suite() { return &basic_; }
 
     // Instance settings that shape PF_InData.
@@ -97,6 +100,7 @@ private:
     BalanceSheet balance_;
     FaultInjector faults_;
     SuiteRegistry suites_;
+    ReferenceTable references_;
     SPBasicSuite basic_{};
     PF_UtilCallbacks utils_{};
 

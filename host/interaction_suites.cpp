@@ -1,8 +1,175 @@
+// The suites of parameter interaction: "PF Param Utils Suite" and the AEGP suites over the host's model of the
+// effect instance (one stream per parameter, keyframes from the parameter store, a hidden flag per stream).
+#include <string>
+
 #include "host.h"
 #include "roles.h"
 
 namespace pilo {
 
-void RegisterInteractionSuites(Host&) {}
+namespace {
+
+// The host whose command is running, if `effect_ref` names it.
+Host* HostOfRef(PF_ProgPtr effect_ref)
+{
+    Host* host = CurrentHost();
+    if (!host || effect_ref != host->MakeInData().effect_ref) return nullptr;
+    return host;
+}
+
+std::uintptr_t Handle(const void* ref)
+{
+    return reinterpret_cast<std::uintptr_t>(ref);
+}
+
+template <class Ref>
+Ref RefOf(std::uintptr_t handle)
+{
+    return reinterpret_cast<Ref>(handle);
+}
+
+std::string StreamKey(int index)
+{
+    return "stream " + std::to_string(index);
+}
+
+constexpr const char* kEffectKey = "effect";
+
+// The parameter behind a live stream reference; a stale or foreign handle is a fault of the caller.
+std::optional<int> StreamIndex(Host& host, AEGP_StreamRefH stream, const char* function)
+{
+    auto index = host.references().Find(Handle(stream), RefKind::Stream);
+    if (!index) host.balance().Fault(std::string(function) + " with a stream reference that is not live");
+    return index;
+}
+
+PF_Err UpdateParamUI(PF_ProgPtr effect_ref, PF_ParamIndex index, const PF_ParamDef* def)
+{
+    Host* host = HostOfRef(effect_ref);
+    if (!host || !def) return PF_Err_BAD_CALLBACK_PARAM;
+    const FaultDecision fault = host->faults().Check("cb:PF_UpdateParamUI");
+    if (fault.fail) return fault.code;
+    if (index <= 0 || index >= host->params().size()) return PF_Err_INVALID_INDEX;
+    ParamEntry& entry = host->params().at(index);
+    if (def->param_type != entry.def.param_type) return PF_Err_BAD_CALLBACK_PARAM;
+    // What the user sees; values do not change through this call.
+    entry.def.ui_flags = def->ui_flags;
+    return PF_Err_NONE;
+}
+
+A_Err GetNewEffectForEffect(AEGP_PluginID, PF_ProgPtr effect_ref, AEGP_EffectRefH* effectPH)
+{
+    if (!effectPH) return PF_Err_BAD_CALLBACK_PARAM;
+    *effectPH = nullptr;
+    Host* host = HostOfRef(effect_ref);
+    if (!host) return PF_Err_BAD_CALLBACK_PARAM;
+    const FaultDecision fault = host->faults().Check("cb:AEGP_GetNewEffectForEffect");
+    if (fault.fail) return fault.code;
+    *effectPH = RefOf<AEGP_EffectRefH>(host->references().Open(RefKind::Effect, -1));
+    host->balance().Acquire(kEffectRef, kEffectKey);
+    return PF_Err_NONE;
+}
+
+A_Err DisposeEffect(AEGP_EffectRefH effectH)
+{
+    Host* host = CurrentHost();
+    if (!host) return PF_Err_BAD_CALLBACK_PARAM;
+    const FaultDecision fault = host->faults().Check("cb:AEGP_DisposeEffect");
+    if (fault.fail) return fault.code;
+    if (!host->references().Close(Handle(effectH), RefKind::Effect)) {
+        host->balance().Fault("AEGP_DisposeEffect with an effect reference that is not live");
+        return PF_Err_BAD_CALLBACK_PARAM;
+    }
+    host->balance().Release(kEffectRef, kEffectKey);
+    return PF_Err_NONE;
+}
+
+A_Err GetNewEffectStreamByIndex(AEGP_PluginID, AEGP_EffectRefH effect_refH, PF_ParamIndex index,
+                                AEGP_StreamRefH* streamPH)
+{
+    if (!streamPH) return PF_Err_BAD_CALLBACK_PARAM;
+    *streamPH = nullptr;
+    Host* host = CurrentHost();
+    if (!host) return PF_Err_BAD_CALLBACK_PARAM;
+    const FaultDecision fault = host->faults().Check("cb:AEGP_GetNewEffectStreamByIndex");
+    if (fault.fail) return fault.code;
+    if (!host->references().Find(Handle(effect_refH), RefKind::Effect)) {
+        host->balance().Fault("AEGP_GetNewEffectStreamByIndex with an effect reference that is not live");
+        return PF_Err_BAD_CALLBACK_PARAM;
+    }
+    if (index < 0 || index >= host->params().size()) return PF_Err_INVALID_INDEX;
+    *streamPH = RefOf<AEGP_StreamRefH>(host->references().Open(RefKind::Stream, index));
+    host->balance().Acquire(kStreamRef, StreamKey(index));
+    return PF_Err_NONE;
+}
+
+A_Err DisposeStream(AEGP_StreamRefH streamH)
+{
+    Host* host = CurrentHost();
+    if (!host) return PF_Err_BAD_CALLBACK_PARAM;
+    const FaultDecision fault = host->faults().Check("cb:AEGP_DisposeStream");
+    if (fault.fail) return fault.code;
+    const auto index = StreamIndex(*host, streamH, "AEGP_DisposeStream");
+    if (!index) return PF_Err_BAD_CALLBACK_PARAM;
+    host->references().Close(Handle(streamH), RefKind::Stream);
+    host->balance().Release(kStreamRef, StreamKey(*index));
+    return PF_Err_NONE;
+}
+
+A_Err SetDynamicStreamFlag(AEGP_StreamRefH streamH, AEGP_DynStreamFlags one_flag, A_Boolean, A_Boolean setB)
+{
+    Host* host = CurrentHost();
+    if (!host) return PF_Err_BAD_CALLBACK_PARAM;
+    const FaultDecision fault = host->faults().Check("cb:AEGP_SetDynamicStreamFlag");
+    if (fault.fail) return fault.code;
+    const auto index = StreamIndex(*host, streamH, "AEGP_SetDynamicStreamFlag");
+    if (!index) return PF_Err_BAD_CALLBACK_PARAM;
+    // Hiding is the only flag an effect may set on its own streams.
+    if (one_flag != AEGP_DynStreamFlag_HIDDEN) return PF_Err_BAD_CALLBACK_PARAM;
+    host->params().at(*index).hidden = setB != 0;
+    return PF_Err_NONE;
+}
+
+A_Err GetStreamNumKFs(AEGP_StreamRefH streamH, A_long* num_kfsPL)
+{
+    Host* host = CurrentHost();
+    if (!host || !num_kfsPL) return PF_Err_BAD_CALLBACK_PARAM;
+    const FaultDecision fault = host->faults().Check("cb:AEGP_GetStreamNumKFs");
+    if (fault.fail) return fault.code;
+    const auto index = StreamIndex(*host, streamH, "AEGP_GetStreamNumKFs");
+    if (!index) return PF_Err_BAD_CALLBACK_PARAM;
+    switch (host->params().at(*index).def.param_type) {
+    case PF_Param_LAYER:
+    case PF_Param_GROUP_START:
+    case PF_Param_GROUP_END:
+    case PF_Param_BUTTON:
+        *num_kfsPL = -1;  // a stream without data has no keyframes to count
+        break;
+    default:
+        *num_kfsPL = host->params().KeyframeCount(*index);
+        break;
+    }
+    return PF_Err_NONE;
+}
+
+const PF_ParamUtilsSuite3 kParamUtilsSuite = {UpdateParamUI};
+const AEGP_PFInterfaceSuite1 kPFInterfaceSuite = {GetNewEffectForEffect};
+const AEGP_StreamSuite11 kStreamSuite = {GetNewEffectStreamByIndex, DisposeStream};
+const AEGP_DynamicStreamSuite5 kDynamicStreamSuite = {SetDynamicStreamFlag};
+const AEGP_EffectSuite5 kEffectSuite = {DisposeEffect};
+const AEGP_KeyframeSuite5 kKeyframeSuite = {GetStreamNumKFs};
+
+}  // namespace
+
+void RegisterInteractionSuites(Host& host)
+{
+    SuiteRegistry& suites = host.suites();
+    suites.Register(kPFParamUtilsSuite, kPFParamUtilsSuiteVersion3, &kParamUtilsSuite);
+    suites.Register(kAEGPPFInterfaceSuite, kAEGPPFInterfaceSuiteVersion1, &kPFInterfaceSuite);
+    suites.Register(kAEGPStreamSuite, kAEGPStreamSuiteVersion11, &kStreamSuite);
+    suites.Register(kAEGPDynamicStreamSuite, kAEGPDynamicStreamSuiteVersion5, &kDynamicStreamSuite);
+    suites.Register(kAEGPEffectSuite, kAEGPEffectSuiteVersion5, &kEffectSuite);
+    suites.Register(kAEGPKeyframeSuite, kAEGPKeyframeSuiteVersion5, &kKeyframeSuite);
+}
 
 }  // namespace pilo
