@@ -5,6 +5,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <CLI/CLI.hpp>
@@ -36,5 +37,11 @@ public:
 };
 
 std::unique_ptr<Feature> MakeInfoFeature();
+std::unique_ptr<Feature> MakeControlsFeature();
+
+// The index of the parameter with this display name; a UsageError listing the names if there is none.
+int FindParam(const Host& host, const std::string& name);
+// "NAME=VALUE" split at the first '='; a UsageError naming `option` if the text has no name or no '='.
+std::pair<std::string, std::string> SplitAssignment(const std::string& text, const std::string& option);
 
 }  // namespace pilo::cli

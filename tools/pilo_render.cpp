@@ -25,6 +25,10 @@ std::string DefaultModulePath()
     return "PiloGradient.so";
 }
 
+}  // namespace
+
+namespace pilo::cli {
+
 int FindParam(const Host& host, const std::string& name)
 {
     const int index = host.params().Find(name);
@@ -46,6 +50,10 @@ std::pair<std::string, std::string> SplitAssignment(const std::string& text, con
         throw UsageError(option + " expects 'NAME=VALUE', got '" + text + "'");
     return {text.substr(0, eq), text.substr(eq + 1)};
 }
+
+}  // namespace pilo::cli
+
+namespace {
 
 void ApplySet(Host& host, const std::string& text)
 {
@@ -105,6 +113,7 @@ int main(int argc, char** argv)
     app.add_flag("--json", session.json, "Print listings as JSON");
 
     std::vector<std::unique_ptr<Feature>> features;
+    features.push_back(MakeControlsFeature());  // edits first: later features see the edited values
     features.push_back(MakeInfoFeature());
     for (auto& feature : features) feature->AddOptions(app);
 
