@@ -24,6 +24,12 @@ private:
     Host* previous_;
 };
 
+// A 16.16 percentage of a length, as a 16.16 pixel value.
+PF_Fixed PercentOfFixed(PF_Fixed percent, A_long length)
+{
+    return static_cast<PF_Fixed>(std::llround(static_cast<double>(percent) * length / 100.0));
+}
+
 Host* HostOf(PF_ProgPtr effect_ref)
 {
     return reinterpret_cast<Host*>(effect_ref);
@@ -106,7 +112,13 @@ PF_Err AddParam(PF_ProgPtr effect_ref, PF_ParamIndex index, PF_ParamDefPtr def)
     const FaultDecision fault = host->faults().Check("cb:add_param");
     if (fault.fail) return fault.code;
     if (index != -1 && index != host->params().size()) return PF_Err_INVALID_INDEX;
-    host->params().Add(*def);
+    PF_ParamDef added = *def;
+    if (added.param_type == PF_Param_POINT) {
+        // Point defaults come as percentages of the layer size; a new instance's value is in layer pixels.
+        added.u.td.x_value = PercentOfFixed(added.u.td.x_dephault, host->width());
+        added.u.td.y_value = PercentOfFixed(added.u.td.y_dephault, host->height());
+    }
+    host->params().Add(added);
     return PF_Err_NONE;
 }
 

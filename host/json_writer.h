@@ -37,16 +37,16 @@ public:
             out_ += "null";  // JSON has no NaN or infinity
             return *this;
         }
-        char buffer[32];
-        std::snprintf(buffer, sizeof buffer, "%.17g", value);
-        // Prefer the shortest form that reads back to the same double.
+        char buffer[40];
+        if (value == std::floor(value) && std::fabs(value) < 1e15) {
+            std::snprintf(buffer, sizeof buffer, "%.0f", value);
+            out_ += buffer;
+            return *this;
+        }
+        // The shortest form that reads back to the same double.
         for (int precision = 1; precision <= 17; ++precision) {
-            char shorter[32];
-            std::snprintf(shorter, sizeof shorter, "%.*g", precision, value);
-            if (std::strtod(shorter, nullptr) == value) {
-                out_ += shorter;
-                return *this;
-            }
+            std::snprintf(buffer, sizeof buffer, "%.*g", precision, value);
+            if (std::strtod(buffer, nullptr) == value) break;
         }
         out_ += buffer;
         return *this;

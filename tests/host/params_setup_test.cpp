@@ -145,6 +145,10 @@ TEST_F(HostTest, EveryControlMatchesTheTable)
     EXPECT_EQ(host->params().at(PARAM_ROTATION).def.u.ad.dephault, 180 * 65536);
     EXPECT_EQ(host->params().at(PARAM_END).def.u.td.y_dephault, 25 * 65536);
     EXPECT_EQ(host->params().at(PARAM_CENTER).def.u.td.x_dephault, 50 * 65536);
+    // A new instance places the points at their percentages of the 1920 x 1080 layer.
+    EXPECT_EQ(host->params().at(PARAM_CENTER).def.u.td.x_value, 960 * 65536);
+    EXPECT_EQ(host->params().at(PARAM_END).def.u.td.x_value, 960 * 65536);
+    EXPECT_EQ(host->params().at(PARAM_END).def.u.td.y_value, 270 * 65536);
     const PF_Pixel white = host->params().at(PARAM_START_COLOR).def.u.cd.dephault;
     const PF_Pixel black = host->params().at(PARAM_END_COLOR).def.u.cd.dephault;
     EXPECT_TRUE(white.alpha == 255 && white.red == 255 && white.green == 255 && white.blue == 255);
