@@ -1,0 +1,243 @@
+// sRGB transfer, Lab (D65), HCL and HSV, and the colour ramp in each of the six spaces.
+#include "color_space.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "params.h"
+
+namespace {
+
+constexpr double kTwoPi = 6.283185307179586;
+
+double Clamp01(double v)
+{
+    return v < 0.0 ? 0.0 : (v > 1.0 ? 1.0 : v);
+}
+
+double LabF(double t)
+{
+    return t > 0.008856452 ? std::cbrt(t) : 7.787037 * t + 0.137931;
+}
+
+double LabFInverse(double u)
+{
+    return u > 0.2068966 ? u * u * u : (u - 0.137931) / 7.787037;
+}
+
+struct LabColor {
+    double L, a, b;
+};
+
+LabColor ToLab(const RgbColor& c)
+{
+    LabColor lab;
+    SrgbToLab(c.red, c.green, c.blue, &lab.L, &lab.a, &lab.b);
+    return lab;
+}
+
+void StoreEntry(GradInfo& info, int i, const RgbColor& c)
+{
+    info.ramp_red[i] = c.red;
+    info.ramp_green[i] = c.green;
+    info.ramp_blue[i] = c.blue;
+}
+
+RgbColor LabEntry(double L, double a, double b)
+{
+    RgbColor c;
+    LabToSrgb(L, a, b, &c.red, &c.green, &c.blue);
+    return c;
+}
+
+void FillRgbRamp(const RgbColor& s, const RgbColor& e, GradInfo& info)
+{
+    for (int i = 0; i <= RAMP_STEPS; ++i) {
+        const double k = RampFraction(i);
+        StoreEntry(info, i, {Lerp(s.red, e.red, k), Lerp(s.green, e.green, k), Lerp(s.blue, e.blue, k)});
+    }
+}
+
+void FillLinearRgbRamp(const RgbColor& s, const RgbColor& e, GradInfo& info)
+{
+    const RgbColor ls{SrgbDecode(s.red), SrgbDecode(s.green), SrgbDecode(s.blue)};
+    const RgbColor le{SrgbDecode(e.red), SrgbDecode(e.green), SrgbDecode(e.blue)};
+    for (int i = 0; i <= RAMP_STEPS; ++i) {
+        const double k = RampFraction(i);
+        StoreEntry(info, i,
+                   {SrgbEncode(Lerp(ls.red, le.red, k)), SrgbEncode(Lerp(ls.green, le.green, k)),
+                    SrgbEncode(Lerp(ls.blue, le.blue, k))});
+    }
+}
+
+void FillLabRamp(const RgbColor& s, const RgbColor& e, GradInfo& info)
+{
+    const LabColor ls = ToLab(s);
+    const LabColor le = ToLab(e);
+    for (int i = 0; i <= RAMP_STEPS; ++i) {
+        const double k = RampFraction(i);
+        StoreEntry(info, i, LabEntry(Lerp(ls.L, le.L, k), Lerp(ls.a, le.a, k), Lerp(ls.b, le.b, k)));
+    }
+}
+
+void FillHclRamp(const RgbColor& s, const RgbColor& e, GradInfo& info)
+{
+    const LabColor ls = ToLab(s);
+    const LabColor le = ToLab(e);
+    const double cs = std::sqrt(ls.a * ls.a + ls.b * ls.b);
+    const double ce = std::sqrt(le.a * le.a + le.b * le.b);
+    // An achromatic end has no hue of its own: it takes the other end's, so only chroma changes.
+    const double he = std::atan2(le.b, le.a);
+    const double hs = cs < 1e-6 ? he : std::atan2(ls.b, ls.a);
+    const double he_used = ce < 1e-6 ? hs : he;
+    const double delta = std::remainder(he_used - hs, kTwoPi);  // the shorter arc
+    for (int i = 0; i <= RAMP_STEPS; ++i) {
+        const double k = RampFraction(i);
+        const double c = Lerp(cs, ce, k);
+        const double h = hs + k * delta;
+        StoreEntry(info, i, LabEntry(Lerp(ls.L, le.L, k), c * std::cos(h), c * std::sin(h)));
+    }
+}
+
+void FillHsvRamp(const RgbColor& s, const RgbColor& e, bool counter_clockwise, GradInfo& info)
+{
+    const HsvColor hs = RgbToHsv(s);
+    const HsvColor he = RgbToHsv(e);
+    // A grey end takes the other end's hue.
+    const double h0 = hs.saturation < 1e-9 ? he.hue : hs.hue;
+    const double h1 = he.saturation < 1e-9 ? h0 : he.hue;
+    const double m = HsvHueStep(h0, h1, counter_clockwise);
+    for (int i = 0; i <= RAMP_STEPS; ++i) {
+        const double k = RampFraction(i);
+        StoreEntry(info, i,
+                   HsvToRgb(h0 + k * m, Lerp(hs.saturation, he.saturation, k), Lerp(hs.value, he.value, k)));
+    }
+}
+
+}  // namespace
+
+double SrgbDecode(double x)
+{
+    return x <= 0.04045 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+}
+
+double SrgbEncode(double v)
+{
+    if (v < 0.0)
+        v = 0.0;
+    return v <= 0.0031308 ? 12.92 * v : 1.055 * std::pow(v, 0.4166666666666667) - 0.055;
+}
+
+void SrgbToLab(double r, double g, double b, double* L, double* a, double* b_out)
+{
+    const double lr = SrgbDecode(r);
+    const double lg = SrgbDecode(g);
+    const double lb = SrgbDecode(b);
+    const double x = (0.4124564 * lr + 0.3575761 * lg + 0.1804375 * lb) / 0.95047;
+    const double y = 0.2126729 * lr + 0.7151522 * lg + 0.072175 * lb;
+    const double z = (0.0193339 * lr + 0.119192 * lg + 0.9503041 * lb) / 1.08883;
+    const double fx = LabF(x);
+    const double fy = LabF(y);
+    const double fz = LabF(z);
+    *L = 116.0 * fy - 16.0;
+    *a = 500.0 * (fx - fy);
+    *b_out = 200.0 * (fy - fz);
+}
+
+void LabToSrgb(double L, double a, double b, double* r, double* g, double* b_out)
+{
+    const double fy = (L + 16.0) / 116.0;
+    const double fx = a / 500.0 + fy;
+    const double fz = fy - b / 200.0;
+    const double x = 0.95047 * LabFInverse(fx);
+    const double y = LabFInverse(fy);
+    const double z = 1.08883 * LabFInverse(fz);
+    const double lr = 3.2404542 * x - 1.5371385 * y - 0.4985314 * z;
+    const double lg = -0.969266 * x + 1.8760108 * y + 0.041556 * z;
+    const double lb = 0.0556434 * x - 0.2040259 * y + 1.0572252 * z;
+    *r = Clamp01(SrgbEncode(lr));
+    *g = Clamp01(SrgbEncode(lg));
+    *b_out = Clamp01(SrgbEncode(lb));
+}
+
+HsvColor RgbToHsv(const RgbColor& c)
+{
+    const double v = std::max({c.red, c.green, c.blue});
+    const double d = v - std::min({c.red, c.green, c.blue});
+    const double s = v > 1e-9 ? d / v : 0.0;
+    double h;
+    if (d < 1e-9)
+        h = 0.0;
+    else if (v == c.red)
+        h = std::fmod((c.green - c.blue) / d + 6.0, 6.0) / 6.0;
+    else if (v == c.green)
+        h = ((c.blue - c.red) / d + 2.0) / 6.0;
+    else
+        h = ((c.red - c.green) / d + 4.0) / 6.0;
+    return {h, s, v};
+}
+
+RgbColor HsvToRgb(double h, double s, double v)
+{
+    if (s < 1e-9)
+        return {v, v, v};
+    h = std::fmod(h + 2.0, 1.0);
+    double o = std::fmod(6.0 * h, 6.0);
+    if (o < 0)
+        o += 6.0;
+    const int n = o >= 0.0 && o < 6.0 ? static_cast<int>(o) % 6 : 0;
+    const double f = o - n;
+    const double p = v * (1.0 - s);
+    const double q = v * (1.0 - s * f);
+    const double t = v * (1.0 - s * (1.0 - f));
+    switch (n) {
+    case 0:
+        return {v, t, p};
+    case 1:
+        return {q, v, p};
+    case 2:
+        return {p, v, t};
+    case 3:
+        return {p, q, v};
+    case 4:
+        return {t, p, v};
+    default:
+        return {v, p, q};
+    }
+}
+
+double HsvHueStep(double h0, double h1, bool counter_clockwise)
+{
+    double m = std::fmod(h1 - h0, 1.0);
+    if (m < 0)
+        m += 1.0;
+    // Two colours of one hue can get hues a rounding step apart (e.g. (0, 81, 255) and (0, 27, 85));
+    // that is no step at all, not nearly a whole turn.
+    if (m < 1e-9 || 1.0 - m < 1e-9)
+        m = 0.0;
+    return counter_clockwise ? m - 1.0 : m;
+}
+
+void FillColorRamp(const RgbColor& start, const RgbColor& end, int interpolation, GradInfo& info)
+{
+    switch (interpolation) {
+    case INTERP_LINEAR_RGB:
+        FillLinearRgbRamp(start, end, info);
+        break;
+    case INTERP_LAB:
+        FillLabRamp(start, end, info);
+        break;
+    case INTERP_HCL:
+        FillHclRamp(start, end, info);
+        break;
+    case INTERP_HSV_CW:
+        FillHsvRamp(start, end, false, info);
+        break;
+    case INTERP_HSV_CCW:
+        FillHsvRamp(start, end, true, info);
+        break;
+    default:
+        FillRgbRamp(start, end, info);
+        break;
+    }
+}

@@ -1,0 +1,40 @@
+// Colour spaces of the ramp: sRGB transfer, Lab, HCL and HSV, and the ramp fill.
+// Run once per render (at most 1025 conversions), never per pixel.
+#pragma once
+
+#include "grad_info.h"
+
+// sRGB-encoded colour, channels 0..1.
+struct RgbColor {
+    double red, green, blue;
+};
+
+// Hue in turns [0, 1), saturation and value 0..1.
+struct HsvColor {
+    double hue, saturation, value;
+};
+
+// Gradient position of ramp entry i (i ÷ 1024) and the straight blend used for every channel.
+inline double RampFraction(int i)
+{
+    return i * 0.0009765625;
+}
+inline double Lerp(double start, double end, double k)
+{
+    return start + k * (end - start);
+}
+
+double SrgbDecode(double x);
+// Negative values become 0 first; no upper clamp.
+double SrgbEncode(double v);
+
+HsvColor RgbToHsv(const RgbColor& c);
+// h in turns (any value), s and v 0..1.
+RgbColor HsvToRgb(double h, double s, double v);
+
+// Hue travelled from h0 to h1: in [0, 1) clockwise, in [-1, 0) counter-clockwise (equal hues: a full turn).
+double HsvHueStep(double h0, double h1, bool counter_clockwise);
+
+// Fills ramp_red/green/blue[0..RAMP_STEPS] of info between start and end in the space chosen by the
+// Interpolation popup value (anything but 2..6 interpolates the encoded values).
+void FillColorRamp(const RgbColor& start, const RgbColor& end, int interpolation, GradInfo& info);

@@ -1,0 +1,108 @@
+// The gradient description of one render and the per-pixel evaluation that reads it.
+#pragma once
+
+#include <cstdint>
+
+#include "hostapi.h"
+
+// Intervals of the colour ramp; the ramp holds RAMP_STEPS + 1 entries, the last being the end colour.
+constexpr int RAMP_STEPS = 1024;
+
+// Compositing classes (`blend_kind`).
+enum { BLEND_KIND_REPLACE = 0, BLEND_KIND_STENCIL = 1, BLEND_KIND_BLEND = 2, BLEND_KIND_SILHOUETTE = 3 };
+
+// Blend operations within BLEND_KIND_BLEND (`blend_op`).
+enum {
+    BLEND_OP_NORMAL = 0,
+    BLEND_OP_ADD,
+    BLEND_OP_NEGATIVE_ADD,
+    BLEND_OP_MULTIPLY,
+    BLEND_OP_SCREEN,
+    BLEND_OP_OVERLAY,
+    BLEND_OP_HARD_LIGHT,
+    BLEND_OP_LIGHTEN,
+    BLEND_OP_DARKEN,
+    BLEND_OP_DIFFERENCE,
+    BLEND_OP_SOFT_LIGHT,
+    BLEND_OP_LINEAR_LIGHT,
+    BLEND_OP_HUE,
+    BLEND_OP_SATURATION,
+    BLEND_OP_COLOR,
+    BLEND_OP_LUMINOSITY,
+    BLEND_OP_DITHER,
+    BLEND_OP_DITHER_ONLY,
+};
+
+// Everything one render needs to evaluate any pixel. Created zero-filled, filled by BuildGradInfo,
+// completed by the smart render (source world, dither offsets, centre shifted to the output buffer),
+// then only read while the pixels are computed.
+struct GradInfo {
+    int32_t shape;              // Gradient Geometry popup value; anything but 2..5 is Linear
+    double center_x, center_y;  // pixels, in the iterated buffer's coordinates
+    double angle;               // radians; 0 points up, positive turns clockwise on screen
+    double cos_angle, sin_angle;
+    double size;                // pixels, at least 0.01
+    double offset;              // gradient units (Angular: divisions)
+    double divisions;           // Angular: 1..512; 1 otherwise
+    double division_angle;      // 2π ÷ divisions
+    int32_t points;             // Polygon corners; 2 otherwise
+    double half_sector;         // π ÷ points
+    double cos_half_sector;     // Polygon only; 0 otherwise
+    double aspect;              // cross-axis ÷ axis extent (Ellipse, Rectangle); 1 otherwise
+    int32_t counter_clockwise;  // Angular only
+    int32_t falloff;
+    int32_t repeat;
+    int32_t blend_kind;
+    int32_t blend_op;
+    double blend_opacity;       // 0..1
+    int32_t dither;             // 8-bit output dither on
+    int32_t dither_seed;        // used as unsigned 32-bit
+    int32_t has_source_world;
+    PF_LayerDef* source_world;  // borrowed from the smart render
+    int32_t source_origin_x, source_origin_y;
+    int32_t source_width, source_height;
+    int32_t dither_offset_x, dither_offset_y;
+    double ramp_red[RAMP_STEPS + 1];
+    double ramp_green[RAMP_STEPS + 1];
+    double ramp_blue[RAMP_STEPS + 1];
+    double ramp_alpha[RAMP_STEPS + 1];
+
+    // Per-render constants taken from the fields above by DeriveShapeConstants, so that the
+    // per-pixel path divides only by what varies from pixel to pixel. Same operations, same values.
+    double inv_size;      // 1 ÷ size
+    double min_aspect;    // max(aspect, 1e-9)
+    double cross_rate;    // (1 ÷ min_aspect) ÷ size
+    double polygon_rate;  // (1 ÷ cos_half_sector) ÷ size
+    double offset_angle;  // offset × division_angle
+    double seam_value;    // Angular: folded value just before t wraps from divisions to 0
+};
+
+// Straight colour and alpha of one output pixel; alpha 0 or less means transparent black.
+struct ComputedPixel {
+    double red, green, blue, alpha;
+};
+
+// Fills every field but the source-world fields and the dither offsets from the parameter values
+// at the render's time. Reads params[PARAM_GEOMETRY] through params[PARAM_DITHER_SEED] (not the topics
+// and the button), all of which must be non-null: a render whose checkouts failed does not call this.
+// Reads current_time, time_scale, output_origin_x/y and downsample_x of in_data. Calls no host function.
+void BuildGradInfo(PF_InData* in_data, PF_ParamDef** params, GradInfo& info);
+
+// Recomputes the derived per-render constants; BuildGradInfo ends with it. Call it again after
+// changing size, aspect, cos_half_sector, offset, divisions, division_angle or repeat by hand.
+void DeriveShapeConstants(GradInfo& info);
+
+// The gradient at pixel (x, y) composited over the source pixel (channels on the 0..1 scale).
+// Pure: reads info and its arguments only; no allocation, no exception, no host call.
+ComputedPixel ComputeOutput(double src_red, double src_green, double src_blue, double src_alpha, int x, int y,
+                            const GradInfo* info);
+
+// One channel of a separable blend: c source, e gradient, op a BLEND_OP_ value, k coverage.
+double ApplyBlend(double c, double e, int op, double k);
+
+// Position-and-seed hash noise in [0, 1]; the seed is dither_seed XOR seed_xor.
+double DitherNoise(int x, int y, const GradInfo& info, uint32_t seed_xor = 0);
+
+// sRGB-encoded colour (0..1) to CIE Lab (D65) and back; LabToSrgb clamps to [0, 1].
+void SrgbToLab(double r, double g, double b, double* L, double* a, double* b_out);
+void LabToSrgb(double L, double a, double b, double* r, double* g, double* b_out);
