@@ -30,15 +30,13 @@ std::unique_ptr<GradInfo> BenchInfo(int shape, int blend_mode)
 
 void RunTile(benchmark::State& state, const GradInfo& info)
 {
-    double sink = 0.0;
     for (auto _ : state) {
         for (int y = 0; y < kTileHeight; ++y) {
             for (int x = 0; x < kTileWidth; ++x) {
-                const ComputedPixel px = ComputeOutput(0.25, 0.5, 0.75, 1.0, x, y, &info);
-                sink += px.red + px.green + px.blue + px.alpha;
+                ComputedPixel px = ComputeOutput(0.25, 0.5, 0.75, 1.0, x, y, &info);
+                benchmark::DoNotOptimize(px);  // kept without chaining the pixels into one sum
             }
         }
-        benchmark::DoNotOptimize(sink);
     }
     constexpr int pixels = kTileWidth * kTileHeight;
     state.SetItemsProcessed(state.iterations() * pixels);
