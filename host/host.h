@@ -12,6 +12,7 @@
 #include "module.h"
 #include "param_store.h"
 #include "reference_table.h"
+#include "pixel_iteration.h"
 #include "suite_registry.h"
 
 namespace pilo {
@@ -63,6 +64,8 @@ public:
     // Effect and stream references handed out by the AEGP suites.
     ReferenceTable& references() { return references_; }
     SPBasicSuite* basic_suite() { return &basic_; }
+    // How the iterate suites run pixel functions: thread count and progress.
+    PixelIteration& iteration() { return iteration_; }
 
     // Instance settings that shape PF_InData.
     void SetLayerSize(A_long width, A_long height);
@@ -101,6 +104,7 @@ private:
     FaultInjector faults_;
     SuiteRegistry suites_;
     ReferenceTable references_;
+    PixelIteration iteration_;
     SPBasicSuite basic_{};
     PF_UtilCallbacks utils_{};
 

@@ -1,8 +1,95 @@
+// "PF World Suite" (pixel-format query) and the three iterate suites.
+#include <algorithm>
+#include <cstddef>
+#include <type_traits>
+
 #include "host.h"
 #include "roles.h"
+#include "world.h"
 
 namespace pilo {
 
-void RegisterRenderSuites(Host&) {}
+namespace {
+
+Host* HostFor(const PF_InData* in_data)
+{
+    if (Host* host = CurrentHost()) return host;
+    return in_data ? reinterpret_cast<Host*>(in_data->effect_ref) : nullptr;
+}
+
+PF_Err GetPixelFormat(const PF_EffectWorld* world, PF_PixelFormat* format)
+{
+    Host* host = CurrentHost();
+    if (host) {
+        const FaultDecision fault = host->faults().Check("cb:PF_GetPixelFormat");
+        if (fault.fail) return fault.code;
+    }
+    if (!format) return PF_Err_BAD_CALLBACK_PARAM;
+    const World* known = World::Find(world);
+    if (!known) {
+        *format = PF_PixelFormat_INVALID;
+        return PF_Err_BAD_CALLBACK_PARAM;
+    }
+    *format = known->format();
+    return PF_Err_NONE;
+}
+
+// Calls pix_fn once for every pixel of dst (or of `area` within it), pairing it with the pixel of src at
+// the same position; where src has none (smaller, or absent) the function gets a transparent-black copy.
+template <class Pixel, class PixelFunc>
+PF_Err Iterate(PF_InData* in_data, A_long progress_base, A_long progress_final, PF_EffectWorld* src,
+               const PF_LRect* area, void* refcon, PixelFunc pix_fn, PF_EffectWorld* dst)
+{
+    Host* host = HostFor(in_data);
+    if (!host) return PF_Err_BAD_CALLBACK_PARAM;
+    const FaultDecision fault = host->faults().Check("cb:iterate");
+    if (fault.fail) return fault.code;
+    if (!pix_fn || !dst) return PF_Err_BAD_CALLBACK_PARAM;
+    // Only worlds the host made, and only pixel types that fit inside them.
+    const World* dst_world = World::Find(dst);
+    if (!dst_world || dst_world->pixel_bytes() < static_cast<int>(sizeof(Pixel))) return PF_Err_BAD_CALLBACK_PARAM;
+    const World* src_world = src ? World::Find(src) : nullptr;
+    if (src && (!src_world || src_world->pixel_bytes() < static_cast<int>(sizeof(Pixel))))
+        return PF_Err_BAD_CALLBACK_PARAM;
+
+    PF_LRect rect{0, 0, dst->width, dst->height};
+    if (area) {
+        rect.left = std::max(rect.left, area->left);
+        rect.top = std::max(rect.top, area->top);
+        rect.right = std::min(rect.right, area->right);
+        rect.bottom = std::min(rect.bottom, area->bottom);
+    }
+    if (rect.left >= rect.right) return PF_Err_NONE;
+
+    auto* dst_data = static_cast<std::byte*>(dst->data);
+    auto* src_data = src ? static_cast<std::byte*>(src->data) : nullptr;
+    return host->iteration().ForEachRow(rect.top, rect.bottom, progress_base, progress_final, [&](A_long y) {
+        Pixel* out_row = reinterpret_cast<Pixel*>(dst_data + static_cast<std::ptrdiff_t>(dst->rowbytes) * y);
+        Pixel* in_row = (src && y < src->height)
+                            ? reinterpret_cast<Pixel*>(src_data + static_cast<std::ptrdiff_t>(src->rowbytes) * y)
+                            : nullptr;
+        for (A_long x = rect.left; x < rect.right; ++x) {
+            Pixel blank{};
+            Pixel* in = (in_row && x < src->width) ? in_row + x : &blank;
+            if (const PF_Err err = pix_fn(refcon, x, y, in, out_row + x); err != PF_Err_NONE) return err;
+        }
+        return PF_Err(PF_Err_NONE);
+    });
+}
+
+const PF_WorldSuite2 kWorldSuite2 = {GetPixelFormat};
+const PF_Iterate8Suite2 kIterate8Suite2 = {Iterate<PF_Pixel, PF_IteratePixel8Func>};
+const PF_iterate16Suite2 kIterate16Suite2 = {Iterate<PF_Pixel16, PF_IteratePixel16Func>};
+const PF_iterateFloatSuite1 kIterateFloatSuite1 = {Iterate<PF_PixelFloat, PF_IteratePixelFloatFunc>};
+
+}  // namespace
+
+void RegisterRenderSuites(Host& host)
+{
+    host.suites().Register(kPFWorldSuite, kPFWorldSuiteVersion2, &kWorldSuite2);
+    host.suites().Register(kPFIterate8Suite, kPFIterate8SuiteVersion2, &kIterate8Suite2);
+    host.suites().Register(kPFIterate16Suite, kPFIterate16SuiteVersion2, &kIterate16Suite2);
+    host.suites().Register(kPFIterateFloatSuite, kPFIterateFloatSuiteVersion1, &kIterateFloatSuite1);
+}
 
 }  // namespace pilo

@@ -1,0 +1,75 @@
+#include "pixel_iteration.h"
+
+#include <atomic>
+#include <stdexcept>
+
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+#include <tbb/partitioner.h>
+#include <tbb/task_arena.h>
+
+namespace pilo {
+
+namespace {
+
+// Small enough that a slow core holds back little at the end, large enough to keep scheduling cheap.
+constexpr A_long kRowsPerChunk = 4;
+
+}  // namespace
+
+struct PixelIteration::Arena {
+    explicit Arena(int threads) : arena(threads > 0 ? threads : tbb::task_arena::automatic) {}
+    tbb::task_arena arena;
+};
+
+PixelIteration::PixelIteration() : arena_(std::make_unique<Arena>(0)) {}
+
+PixelIteration::~PixelIteration() = default;
+
+void PixelIteration::SetThreads(int threads)
+{
+    if (threads < 0) throw std::invalid_argument("thread count must not be negative");
+    if (threads == threads_) return;
+    arena_ = std::make_unique<Arena>(threads);
+    threads_ = threads;
+}
+
+PF_Err PixelIteration::ForEachRow(A_long top, A_long bottom, A_long progress_base, A_long progress_final,
+                                  const std::function<PF_Err(A_long y)>& row)
+{
+    if (bottom <= top) return PF_Err_NONE;
+    std::atomic<PF_Err> first_error{PF_Err_NONE};
+    std::atomic<A_long> rows_done{0};
+    const A_long rows = bottom - top;
+    {
+        std::lock_guard lock(progress_mutex_);
+        last_progress_ = progress_base;
+    }
+    auto chunk = [&](const tbb::blocked_range<A_long>& range) {
+        for (A_long y = range.begin(); y != range.end(); ++y) {
+            if (first_error.load(std::memory_order_relaxed) != PF_Err_NONE) return;
+            if (const PF_Err err = row(y); err != PF_Err_NONE) {
+                PF_Err expected = PF_Err_NONE;
+                first_error.compare_exchange_strong(expected, err);
+                return;
+            }
+        }
+        const A_long done = rows_done.fetch_add(range.end() - range.begin()) + (range.end() - range.begin());
+        if (progress_) {
+            const A_long value = progress_base + static_cast<A_long>(static_cast<int64_t>(progress_final - progress_base) *
+                                                                     done / rows);
+            std::lock_guard lock(progress_mutex_);
+            // Chunks finish out of order; report only advances.
+            if (value > last_progress_ || done == rows) {
+                last_progress_ = value;
+                progress_(value, progress_final);
+            }
+        }
+    };
+    arena_->arena.execute([&] {
+        tbb::parallel_for(tbb::blocked_range<A_long>(top, bottom, kRowsPerChunk), chunk, tbb::simple_partitioner());
+    });
+    return first_error.load();
+}
+
+}  // namespace pilo

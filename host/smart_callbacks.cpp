@@ -1,0 +1,204 @@
+// The smart-render callbacks: checkout_layer at pre-render; checkout_layer_pixels, checkin_layer_pixels
+// and checkout_output at render.
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "frame.h"
+
+namespace pilo {
+
+namespace {
+
+thread_local FrameContext* tl_frame = nullptr;
+
+FrameContext* FrameFor(PF_ProgPtr effect_ref)
+{
+    return effect_ref ? tl_frame : nullptr;
+}
+
+Host& HostOf(PF_ProgPtr effect_ref)
+{
+    return *reinterpret_cast<Host*>(effect_ref);
+}
+
+PF_LRect Intersect(const PF_LRect& a, const PF_LRect& b)
+{
+    return PF_LRect{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                    std::min(a.bottom, b.bottom)};
+}
+
+A_long Extent(A_long from, A_long to, A_long shrink = 0)
+{
+    return std::max<A_long>(0, static_cast<A_long>(std::clamp<int64_t>(int64_t{to} - from - shrink, 0, 1 << 20)));
+}
+
+std::string LayerKey(A_long id)
+{
+    return "input layer, checkout id " + std::to_string(id);
+}
+
+PF_Err CheckoutLayer(PF_ProgPtr effect_ref, PF_ParamIndex index, A_long checkout_id, const PF_RenderRequest* req,
+                     A_long, A_long, A_u_long, PF_CheckoutResult* result)
+{
+    FrameContext* frame = FrameFor(effect_ref);
+    if (!frame) return PF_Err_BAD_CALLBACK_PARAM;
+    const FaultDecision fault = HostOf(effect_ref).faults().Check("cb:checkout_layer");
+    if (fault.fail) return fault.code;
+    return frame->CheckoutLayer(index, checkout_id, req, result);
+}
+
+PF_Err CheckoutLayerPixels(PF_ProgPtr effect_ref, A_long checkout_id, PF_EffectWorld** pixels)
+{
+    FrameContext* frame = FrameFor(effect_ref);
+    if (!frame) return PF_Err_BAD_CALLBACK_PARAM;
+    const FaultDecision fault = HostOf(effect_ref).faults().Check("cb:checkout_layer_pixels");
+    if (fault.fail && fault.mode == FaultMode::ErrorCode) return fault.code;
+    // NoResult: success without a world, still a checkout the effect has to return.
+    return frame->CheckoutLayerPixels(checkout_id, fault.fail ? nullptr : pixels);
+}
+
+PF_Err CheckinLayerPixels(PF_ProgPtr effect_ref, A_long checkout_id)
+{
+    FrameContext* frame = FrameFor(effect_ref);
+    if (!frame) return PF_Err_BAD_CALLBACK_PARAM;
+    const FaultDecision fault = HostOf(effect_ref).faults().Check("cb:checkin_layer_pixels");
+    const PF_Err err = frame->CheckinLayerPixels(checkout_id);
+    return fault.fail ? fault.code : err;
+}
+
+PF_Err CheckoutOutput(PF_ProgPtr effect_ref, PF_EffectWorld** output)
+{
+    FrameContext* frame = FrameFor(effect_ref);
+    if (!frame) return PF_Err_BAD_CALLBACK_PARAM;
+    const FaultDecision fault = HostOf(effect_ref).faults().Check("cb:checkout_output");
+    if (fault.fail) return fault.code;
+    return frame->CheckoutOutput(output);
+}
+
+PF_PreRenderCallbacks kPreRenderCallbacks = {CheckoutLayer};
+PF_SmartRenderCallbacks kSmartRenderCallbacks = {CheckoutLayerPixels, CheckinLayerPixels, CheckoutOutput};
+
+}  // namespace
+
+FrameContext::FrameContext(Host& host, const World& layer, const RenderOptions& options, LayerSize size)
+    : host_(host), layer_(layer), options_(options), size_(size), previous_(tl_frame)
+{
+    tl_frame = this;
+}
+
+FrameContext::~FrameContext()
+{
+    tl_frame = previous_;
+    for (auto& [id, checkout] : inputs_)
+        if (checkout.world && !checkout.world->GuardsIntact())
+            host_.balance().Fault("input world guard bands overwritten (" + LayerKey(id) + ")");
+}
+
+FrameContext* FrameContext::Current()
+{
+    return tl_frame;
+}
+
+PF_PreRenderCallbacks* FrameContext::pre_render_callbacks()
+{
+    return &kPreRenderCallbacks;
+}
+
+PF_SmartRenderCallbacks* FrameContext::smart_render_callbacks()
+{
+    return &kSmartRenderCallbacks;
+}
+
+int FrameContext::held_inputs() const
+{
+    int held = 0;
+    for (const auto& [id, checkout] : inputs_) held += checkout.count;
+    return held;
+}
+
+PF_Err FrameContext::CheckoutLayer(PF_ParamIndex index, A_long id, const PF_RenderRequest* req,
+                                   PF_CheckoutResult* result)
+{
+    if (index != 0 || !req || !result) return PF_Err_BAD_CALLBACK_PARAM;
+    input_request = *req;
+    const PF_LRect bounds = options_.input_bounds.value_or(PF_LRect{0, 0, size_.width, size_.height});
+    const PF_LRect clipped = Intersect(req->rect, bounds);
+    reported_[id] = clipped;
+    result->result_rect = clipped;
+    result->max_result_rect = bounds;
+    result->par = PF_RationalScale{1, 1};
+    result->solid = 0;
+    result->ref_width = size_.width;
+    result->ref_height = size_.height;
+    return PF_Err_NONE;
+}
+
+PF_Err FrameContext::CheckoutLayerPixels(A_long id, PF_EffectWorld** pixels)
+{
+    auto reported = reported_.find(id);
+    if (reported == reported_.end()) return PF_Err_BAD_CALLBACK_PARAM;  // never requested at pre-render
+    InputCheckout& checkout = inputs_[id];
+    ++checkout.count;
+    host_.balance().Acquire(kLayerCheckout, LayerKey(id));
+    if (!pixels) return PF_Err_NONE;
+    if (!checkout.world) checkout.world = std::make_unique<World>(MakeInputWorld(reported->second));
+    *pixels = checkout.world->def();
+    return PF_Err_NONE;
+}
+
+World FrameContext::MakeInputWorld(const PF_LRect& r) const
+{
+    World world(Extent(r.left, r.right, options_.input_shrink_x), Extent(r.top, r.bottom, options_.input_shrink_y),
+                options_.depth, options_.row_padding);
+    world.def()->origin_x = r.left;
+    world.def()->origin_y = r.top;
+    // The layer's pixels where it has them; transparent black elsewhere.
+    const A_long left = std::max<A_long>(r.left, 0);
+    const A_long right = static_cast<A_long>(std::min<int64_t>(int64_t{r.left} + world.width(), layer_.width()));
+    for (A_long y = 0; y < world.height(); ++y) {
+        const int64_t ly = int64_t{r.top} + y;
+        if (ly < 0 || ly >= layer_.height() || left >= right) continue;
+        if (layer_.depth() == world.depth()) {
+            const size_t bytes = static_cast<size_t>(world.pixel_bytes());
+            std::memcpy(world.row(y) + bytes * static_cast<size_t>(left - r.left),
+                        layer_.row(static_cast<A_long>(ly)) + bytes * static_cast<size_t>(left),
+                        bytes * static_cast<size_t>(right - left));
+        } else {
+            for (A_long lx = left; lx < right; ++lx) world.Set(lx - r.left, y, layer_.Get(lx, static_cast<A_long>(ly)));
+        }
+    }
+    return world;
+}
+
+PF_Err FrameContext::CheckinLayerPixels(A_long id)
+{
+    auto it = inputs_.find(id);
+    if (it == inputs_.end() || it->second.count == 0) {
+        host_.balance().Fault("checkin of a layer that was not checked out (" + LayerKey(id) + ")");
+        return PF_Err_BAD_CALLBACK_PARAM;
+    }
+    host_.balance().Release(kLayerCheckout, LayerKey(id));
+    if (--it->second.count == 0) {
+        if (it->second.world && !it->second.world->GuardsIntact())
+            host_.balance().Fault("input world guard bands overwritten (" + LayerKey(id) + ")");
+        // Gone at check-in, so a late read shows up under AddressSanitizer.
+        inputs_.erase(it);
+    }
+    return PF_Err_NONE;
+}
+
+PF_Err FrameContext::CheckoutOutput(PF_EffectWorld** out)
+{
+    if (!out) return PF_Err_BAD_CALLBACK_PARAM;
+    if (!output) {
+        output.emplace(Extent(output_rect_.left, output_rect_.right), Extent(output_rect_.top, output_rect_.bottom),
+                       options_.depth, options_.row_padding);
+        output->def()->origin_x = output_rect_.left;
+        output->def()->origin_y = output_rect_.top;
+    }
+    *out = output->def();
+    return PF_Err_NONE;
+}
+
+}  // namespace pilo

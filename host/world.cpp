@@ -1,0 +1,272 @@
+#include "world.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <map>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+
+namespace pilo {
+
+namespace {
+
+constexpr std::byte kSentinel{0xA5};
+constexpr size_t kGuardBytes = 64;
+
+// Worlds by the address of their pixel (0, 0): the effect may pass a copy of a PF_LayerDef.
+class WorldRegistry {
+public:
+    static WorldRegistry& Instance()
+    {
+        static WorldRegistry registry;
+        return registry;
+    }
+    void Add(const void* data, const World* world)
+    {
+        std::lock_guard lock(mutex_);
+        worlds_[data] = world;
+    }
+    void Remove(const void* data, const World* world)
+    {
+        std::lock_guard lock(mutex_);
+        auto it = worlds_.find(data);
+        if (it != worlds_.end() && it->second == world) worlds_.erase(it);
+    }
+    const World* Find(const void* data) const
+    {
+        std::lock_guard lock(mutex_);
+        auto it = worlds_.find(data);
+        return it == worlds_.end() ? nullptr : it->second;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::map<const void*, const World*> worlds_;
+};
+
+int ChannelBytes(int depth)
+{
+    return depth == 8 ? 1 : depth == 16 ? 2 : 4;
+}
+
+double UnitClamped(double v)
+{
+    if (!(v > 0)) return 0;  // NaN too
+    return v < 1 ? v : 1;
+}
+
+// The nearest float, overflowing to infinity the way IEEE rounding does, without an out-of-range cast.
+float ToFloat(double v)
+{
+    if (std::isnan(v)) return std::numeric_limits<float>::quiet_NaN();
+    if (std::fabs(v) <= FLT_MAX) return static_cast<float>(v);
+    return v > 0 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
+}
+
+}  // namespace
+
+int BytesPerPixel(int depth)
+{
+    CheckDepth(depth);
+    return 4 * ChannelBytes(depth);
+}
+
+PF_PixelFormat PixelFormatOf(int depth)
+{
+    CheckDepth(depth);
+    return depth == 8 ? PF_PixelFormat_ARGB32 : depth == 16 ? PF_PixelFormat_ARGB64 : PF_PixelFormat_ARGB128;
+}
+
+void CheckDepth(int depth)
+{
+    if (depth != 8 && depth != 16 && depth != 32)
+        throw std::invalid_argument("bit depth must be 8, 16 or 32, not " + std::to_string(depth));
+}
+
+World::World(A_long width, A_long height, int depth, A_long row_padding) : depth_(depth), row_padding_(row_padding)
+{
+    CheckDepth(depth);
+    if (width < 0 || height < 0) throw std::invalid_argument("world size must not be negative");
+    if (row_padding < 0 || row_padding % ChannelBytes(depth) != 0)
+        throw std::invalid_argument("row padding must be a non-negative multiple of the channel size");
+    const int64_t rowbytes = int64_t{width} * BytesPerPixel(depth) + row_padding;
+    if (rowbytes > std::numeric_limits<A_long>::max() || rowbytes * height > (int64_t{1} << 34))
+        throw std::invalid_argument("world too large");
+    storage_size_ = kGuardBytes + static_cast<size_t>(rowbytes * height) + kGuardBytes;
+    storage_ = std::make_unique<std::byte[]>(storage_size_);
+    std::memset(storage_.get(), static_cast<int>(kSentinel), storage_size_);
+
+    def_.world_flags = PF_WorldFlag_WRITEABLE | (depth == 16 ? PF_WorldFlag_DEEP : 0);
+    def_.data = storage_.get() + kGuardBytes;
+    def_.rowbytes = static_cast<A_long>(rowbytes);
+    def_.width = width;
+    def_.height = height;
+    def_.extent_hint = PF_LRect{0, 0, width, height};
+    def_.pix_aspect_ratio = PF_RationalScale{1, 1};
+    // Pixels start transparent black; only the padding keeps its sentinels.
+    for (A_long y = 0; y < height; ++y)
+        std::memset(row(y), 0, static_cast<size_t>(width) * static_cast<size_t>(BytesPerPixel(depth)));
+    Register();
+}
+
+World::~World()
+{
+    Unregister();
+}
+
+World::World(World&& other) noexcept
+    : depth_(other.depth_),
+      row_padding_(other.row_padding_),
+      storage_size_(other.storage_size_),
+      storage_(std::move(other.storage_)),
+      def_(other.def_)
+{
+    other.Unregister();
+    other.def_ = PF_LayerDef{};
+    other.storage_size_ = 0;
+    Register();
+}
+
+World& World::operator=(World&& other) noexcept
+{
+    if (this != &other) {
+        Unregister();
+        other.Unregister();
+        depth_ = other.depth_;
+        row_padding_ = other.row_padding_;
+        storage_size_ = other.storage_size_;
+        storage_ = std::move(other.storage_);
+        def_ = other.def_;
+        other.def_ = PF_LayerDef{};
+        other.storage_size_ = 0;
+        Register();
+    }
+    return *this;
+}
+
+void World::Register()
+{
+    if (storage_) WorldRegistry::Instance().Add(def_.data, this);
+}
+
+void World::Unregister()
+{
+    if (storage_) WorldRegistry::Instance().Remove(def_.data, this);
+}
+
+const World* World::Find(const PF_LayerDef* def)
+{
+    if (!def || !def->data) return nullptr;
+    const World* world = WorldRegistry::Instance().Find(def->data);
+    if (!world || world->width() != def->width || world->height() != def->height ||
+        world->rowbytes() != def->rowbytes)
+        return nullptr;
+    return world;
+}
+
+void World::CheckPixelType(size_t size) const
+{
+    if (size != static_cast<size_t>(pixel_bytes()))
+        throw std::logic_error("pixel type does not match the world's depth");
+}
+
+PixelValue World::Get(A_long x, A_long y) const
+{
+    switch (depth_) {
+    case 8: {
+        const auto& p = at<PF_Pixel>(x, y);
+        return {p.alpha / 255.0, p.red / 255.0, p.green / 255.0, p.blue / 255.0};
+    }
+    case 16: {
+        const auto& p = at<PF_Pixel16>(x, y);
+        return {p.alpha / 32768.0, p.red / 32768.0, p.green / 32768.0, p.blue / 32768.0};
+    }
+    default: {
+        const auto& p = at<PF_PixelFloat>(x, y);
+        return {p.alpha, p.red, p.green, p.blue};
+    }
+    }
+}
+
+void World::Set(A_long x, A_long y, const PixelValue& v)
+{
+    switch (depth_) {
+    case 8: {
+        auto q = [](double c) { return static_cast<A_u_char>(std::floor(UnitClamped(c) * 255.0 + 0.5)); };
+        at<PF_Pixel>(x, y) = PF_Pixel{q(v.alpha), q(v.red), q(v.green), q(v.blue)};
+        break;
+    }
+    case 16: {
+        auto q = [](double c) { return static_cast<A_u_short>(std::floor(UnitClamped(c) * 32768.0 + 0.5)); };
+        at<PF_Pixel16>(x, y) = PF_Pixel16{q(v.alpha), q(v.red), q(v.green), q(v.blue)};
+        break;
+    }
+    default:
+        at<PF_PixelFloat>(x, y) = PF_PixelFloat{ToFloat(v.alpha), ToFloat(v.red), ToFloat(v.green), ToFloat(v.blue)};
+    }
+}
+
+void World::Fill(const PixelValue& value)
+{
+    if (width() == 0 || height() == 0) return;
+    Set(0, 0, value);
+    const size_t bytes = static_cast<size_t>(pixel_bytes());
+    for (A_long y = 0; y < height(); ++y)
+        for (A_long x = 0; x < width(); ++x)
+            if (x || y) std::memcpy(row(y) + bytes * static_cast<size_t>(x), row(0), bytes);
+}
+
+bool World::SamePixels(const World& other) const
+{
+    if (depth_ != other.depth_ || width() != other.width() || height() != other.height()) return false;
+    const size_t bytes = static_cast<size_t>(width()) * static_cast<size_t>(pixel_bytes());
+    for (A_long y = 0; y < height(); ++y)
+        if (std::memcmp(row(y), other.row(y), bytes) != 0) return false;
+    return true;
+}
+
+void World::Paste(const World& source, A_long x, A_long y)
+{
+    if (source.depth_ != depth_) throw std::invalid_argument("pasting a world of another depth");
+    const A_long left = std::max<A_long>(0, x), right = std::min<A_long>(width(), x + source.width());
+    const A_long top = std::max<A_long>(0, y), bottom = std::min<A_long>(height(), y + source.height());
+    if (left >= right || top >= bottom) return;
+    const size_t bytes = static_cast<size_t>(pixel_bytes());
+    for (A_long r = top; r < bottom; ++r)
+        std::memcpy(row(r) + bytes * static_cast<size_t>(left), source.row(r - y) + bytes * static_cast<size_t>(left - x),
+                    bytes * static_cast<size_t>(right - left));
+}
+
+bool World::GuardsIntact() const
+{
+    if (!storage_) return true;
+    auto all_sentinel = [](const std::byte* p, size_t n) {
+        return std::all_of(p, p + n, [](std::byte b) { return b == kSentinel; });
+    };
+    const std::byte* begin = storage_.get();
+    const size_t body = static_cast<size_t>(def_.rowbytes) * static_cast<size_t>(def_.height);
+    if (!all_sentinel(begin, kGuardBytes) || !all_sentinel(begin + kGuardBytes + body, kGuardBytes)) return false;
+    if (row_padding_ == 0) return true;
+    const size_t used = static_cast<size_t>(width()) * static_cast<size_t>(pixel_bytes());
+    for (A_long y = 0; y < height(); ++y)
+        if (!all_sentinel(row(y) + used, static_cast<size_t>(row_padding_))) return false;
+    return true;
+}
+
+World ConvertWorld(const World& source, int depth, A_long row_padding)
+{
+    World out(source.width(), source.height(), depth, row_padding);
+    if (depth == source.depth()) {
+        out.Paste(source, 0, 0);
+        return out;
+    }
+    for (A_long y = 0; y < source.height(); ++y)
+        for (A_long x = 0; x < source.width(); ++x) out.Set(x, y, source.Get(x, y));
+    return out;
+}
+
+}  // namespace pilo
