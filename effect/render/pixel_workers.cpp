@@ -1,0 +1,158 @@
+#include "pixel_workers.h"
+
+#include <cfloat>
+#include <cmath>
+#include <cstddef>
+#include <limits>
+#include <type_traits>
+
+#include "suite_handler.h"
+
+// Every comparison is made in double before a conversion, so NaN and out-of-range values never reach
+// a cast whose result would be undefined.
+
+A_u_char Channel8FromDouble(double v)
+{
+    if (!(v >= 0)) return 0;  // negative or NaN
+    if (v > 1) v = 1;
+    return static_cast<A_u_char>(v * 255.0 + 0.5);
+}
+
+A_u_char Channel8FromDoubleDithered(double v, double n)
+{
+    double s = v * 255.0 + n;
+    if (!(s >= 0)) return 0;
+    if (s > 255) s = 255;
+    return static_cast<A_u_char>(s);
+}
+
+A_u_short Channel16FromDouble(double v)
+{
+    if (!(v >= 0)) return 0;
+    if (v > 1) v = 1;
+    return static_cast<A_u_short>(v * 32768.0 + 0.5);
+}
+
+PF_FpShort ChannelFloatFromDouble(double v)
+{
+    // Round to nearest; past the largest float that rounding gives infinity (halfway rounds up, as
+    // the largest float's significand is odd).
+    constexpr double overflow = 340282356779733661637539395458142568448.0;  // 2^128 - 2^103
+    if (std::isnan(v)) return std::numeric_limits<PF_FpShort>::quiet_NaN();
+    if (v >= overflow) return std::numeric_limits<PF_FpShort>::infinity();
+    if (v <= -overflow) return -std::numeric_limits<PF_FpShort>::infinity();
+    if (v > FLT_MAX) return FLT_MAX;
+    if (v < -FLT_MAX) return -FLT_MAX;
+    return static_cast<PF_FpShort>(v);
+}
+
+namespace {
+
+// What distinguishes one depth from another for the worker.
+struct Depth8 {
+    using Pixel = PF_Pixel;
+    static double ToDouble(A_u_char c) { return c / 255.0; }
+    static A_u_char FromDouble(double v) { return Channel8FromDouble(v); }
+};
+
+struct Depth16 {
+    using Pixel = PF_Pixel16;
+    static double ToDouble(A_u_short c) { return c * (1.0 / 32768.0); }
+    static A_u_short FromDouble(double v) { return Channel16FromDouble(v); }
+};
+
+struct Depth32 {
+    using Pixel = PF_PixelFloat;
+    static double ToDouble(PF_FpShort c) { return c; }
+    static PF_FpShort FromDouble(double v) { return ChannelFloatFromDouble(v); }
+};
+
+// The source pixel of output pixel (x, y): the iterator's, or the one of source_world at the same
+// layer position, transparent black outside its readable extent.
+template <class Pixel>
+Pixel SourcePixel(const GradInfo& info, A_long x, A_long y, const Pixel* in)
+{
+    if (!info.has_source_world) return in ? *in : Pixel{};
+    const int64_t sx = int64_t{x} - info.source_origin_x;
+    const int64_t sy = int64_t{y} - info.source_origin_y;
+    if (sx < 0 || sx >= info.source_width || sy < 0 || sy >= info.source_height) return Pixel{};
+    const auto* row = static_cast<const std::byte*>(info.source_world->data) +
+                      static_cast<std::ptrdiff_t>(info.source_world->rowbytes) * static_cast<std::ptrdiff_t>(sy);
+    return reinterpret_cast<const Pixel*>(row)[sx];
+}
+
+template <class Traits>
+PF_Err FillPixel(void* refcon, A_long x, A_long y, typename Traits::Pixel* in, typename Traits::Pixel* out)
+{
+    if (!refcon) return PF_Err_NONE;
+    const GradInfo& info = *static_cast<const GradInfo*>(refcon);
+    // Copied before out is written: the iterator's input and output may be the same pixel.
+    const typename Traits::Pixel src = SourcePixel(info, x, y, in);
+    ComputedPixel c = ComputeOutput(Traits::ToDouble(src.red), Traits::ToDouble(src.green),
+                                    Traits::ToDouble(src.blue), Traits::ToDouble(src.alpha), x, y, &info);
+    if (!(c.alpha > 0)) c = ComputedPixel{0, 0, 0, 0};
+    if constexpr (std::is_same_v<typename Traits::Pixel, PF_Pixel>) {
+        if (info.dither) {
+            const double alpha_noise = DitherNoise(x, y, info, DITHER_LANE_ALPHA);
+            const double color_noise = DitherNoise(x, y, info, DITHER_LANE_COLOR);
+            out->alpha = Channel8FromDoubleDithered(c.alpha, alpha_noise);
+            out->red = Channel8FromDoubleDithered(c.red, color_noise);
+            out->green = Channel8FromDoubleDithered(c.green, color_noise);
+            out->blue = Channel8FromDoubleDithered(c.blue, color_noise);
+            return PF_Err_NONE;
+        }
+    }
+    out->alpha = Traits::FromDouble(c.alpha);
+    out->red = Traits::FromDouble(c.red);
+    out->green = Traits::FromDouble(c.green);
+    out->blue = Traits::FromDouble(c.blue);
+    return PF_Err_NONE;
+}
+
+// The output's pixel format; ARGB32 when the world suite is missing or the query fails.
+PF_PixelFormat OutputPixelFormat(const SPBasicSuite* basic, const PF_LayerDef* dst)
+{
+    PF_PixelFormat format = PF_PixelFormat_ARGB32;
+    if (!basic || !basic->AcquireSuite) return format;
+    const void* suite = nullptr;
+    basic->AcquireSuite(kPFWorldSuite, kPFWorldSuiteVersion2, &suite);
+    if (!suite) return format;
+    const auto* world_suite = static_cast<const PF_WorldSuite2*>(suite);
+    PF_PixelFormat queried = PF_PixelFormat_ARGB32;
+    // A failed query may leave anything in its result; it is not trusted to pick the pixel size.
+    if (world_suite->PF_GetPixelFormat && world_suite->PF_GetPixelFormat(dst, &queried) == PF_Err_NONE)
+        format = queried;
+    if (basic->ReleaseSuite) basic->ReleaseSuite(kPFWorldSuite, kPFWorldSuiteVersion2);
+    return format;
+}
+
+}  // namespace
+
+PF_Err FillFunc8(void* refcon, A_long x, A_long y, PF_Pixel* in, PF_Pixel* out)
+{
+    return FillPixel<Depth8>(refcon, x, y, in, out);
+}
+
+PF_Err FillFunc16(void* refcon, A_long x, A_long y, PF_Pixel16* in, PF_Pixel16* out)
+{
+    return FillPixel<Depth16>(refcon, x, y, in, out);
+}
+
+PF_Err FillFunc32(void* refcon, A_long x, A_long y, PF_PixelFloat* in, PF_PixelFloat* out)
+{
+    return FillPixel<Depth32>(refcon, x, y, in, out);
+}
+
+PF_Err IteratePixels(PF_InData* in_data, GradInfo& info, PF_LayerDef* src, PF_LayerDef* dst)
+{
+    AEGP_SuiteHandler suites(in_data->pica_basicP);
+    const A_long rows = dst ? dst->height : 0;
+    switch (OutputPixelFormat(in_data->pica_basicP, dst)) {
+    case PF_PixelFormat_ARGB64:
+        return suites.Iterate16Suite2()->iterate(in_data, 0, rows, src, nullptr, &info, FillFunc16, dst);
+    case PF_PixelFormat_ARGB128:
+        return suites.IterateFloatSuite1()->iterate(in_data, 0, rows, src, nullptr, &info, FillFunc32, dst);
+    default:
+        return suites.Iterate8Suite2()->iterate(in_data, 0, rows, src, nullptr, &info, FillFunc8, dst);
+    }
+}
