@@ -1,5 +1,6 @@
 #include "host.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
@@ -91,7 +92,7 @@ PF_Err CheckoutParam(PF_ProgPtr effect_ref, PF_ParamIndex index, A_long what_tim
     if (fault.fail) return fault.code;
     (void)time_step;
     if (index < 0 || index >= host->params().size()) return PF_Err_BAD_CALLBACK_PARAM;
-    *param = host->params().ValueAt(index, host->TicksToSeconds(what_time, time_scale));
+    *param = host->DeliveredValue(index, host->TicksToSeconds(what_time, time_scale));
     host->NoteParamCheckout(param, index);
     return PF_Err_NONE;
 }
@@ -176,7 +177,15 @@ PF_Err Host::Setup()
     global_out_flags2_ = out.out_flags2;
     effect_version_ = out.my_version;
     PF_OutData params_out{};
-    return Send(PF_Cmd_PARAMS_SETUP, params_out);
+    err = Send(PF_Cmd_PARAMS_SETUP, params_out);
+    // Applied to the layer: point defaults are percentages of its size.
+    for (int i = 0; err == PF_Err_NONE && i < params_.size(); ++i) {
+        PF_ParamDef& def = params_.at(i).def;
+        if (def.param_type != PF_Param_POINT) continue;
+        def.u.td.x_value = static_cast<PF_Fixed>(std::floor(def.u.td.x_dephault / 100.0 * width_ + 0.5));
+        def.u.td.y_value = static_cast<PF_Fixed>(std::floor(def.u.td.y_dephault / 100.0 * height_ + 0.5));
+    }
+    return err;
 }
 
 void Host::SetLayerSize(A_long width, A_long height)
@@ -208,6 +217,21 @@ void Host::SetDownsample(PF_RationalScale x, PF_RationalScale y)
 double Host::TicksToSeconds(A_long ticks, A_u_long scale) const
 {
     return scale ? static_cast<double>(ticks) / scale : 0.0;
+}
+
+PF_ParamDef Host::DeliveredValue(int index, double seconds) const
+{
+    PF_ParamDef value = params_.ValueAt(index, seconds);
+    // Points reach the effect in the pixels of the downsampled layer.
+    if (value.param_type == PF_Param_POINT) {
+        auto scale = [](PF_Fixed v, const PF_RationalScale& s) {
+            const double den = s.den < 1 ? 1.0 : static_cast<double>(s.den);
+            return static_cast<PF_Fixed>(std::clamp(std::floor(v * (s.num / den) + 0.5), -2147483648.0, 2147483647.0));
+        };
+        value.u.td.x_value = scale(value.u.td.x_value, downsample_x_);
+        value.u.td.y_value = scale(value.u.td.y_value, downsample_y_);
+    }
+    return value;
 }
 
 PF_InData Host::MakeInData() const
@@ -243,7 +267,7 @@ ParamSnapshot Host::Snapshot(double seconds) const
 {
     ParamSnapshot snap;
     snap.values.resize(static_cast<size_t>(params_.size()));
-    for (int i = 0; i < params_.size(); ++i) snap.values[static_cast<size_t>(i)] = params_.ValueAt(i, seconds);
+    for (int i = 0; i < params_.size(); ++i) snap.values[static_cast<size_t>(i)] = DeliveredValue(i, seconds);
     for (auto& value : snap.values) snap.pointers.push_back(&value);
     return snap;
 }

@@ -79,6 +79,8 @@ public:
     void SetApplId(A_long appl_id) { appl_id_ = appl_id; }
 
     PF_InData MakeInData() const;
+    // A parameter's value as handed to the effect: points scaled to the downsampled layer.
+    PF_ParamDef DeliveredValue(int index, double seconds) const;
     ParamSnapshot Snapshot(double seconds) const;
     double TicksToSeconds(A_long ticks, A_u_long scale) const;
 

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <stdexcept>
+#include <string>
 
 #include "host.h"
 #include "world.h"
@@ -48,7 +49,10 @@ struct LegacyRenderResult {
 
 // A render command that failed, with the effect's code.
 struct RenderError : std::runtime_error {
-    RenderError(const std::string& what, PF_Err code) : std::runtime_error(what), code(code) {}
+    RenderError(const std::string& what, PF_Err code)
+        : std::runtime_error(what + " (error " + std::to_string(code) + ")"), code(code)
+    {
+    }
     PF_Err code;
 };
 

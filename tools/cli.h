@@ -11,6 +11,7 @@
 #include <CLI/CLI.hpp>
 
 #include "host.h"
+#include "world.h"
 
 namespace pilo::cli {
 
@@ -26,12 +27,20 @@ struct Session {
     bool json = false;
     // Set by a feature that answered the request on its own (a listing); later features then do nothing.
     bool done = false;
+
+    // Called in order on every rendered frame before it is written: `frame` is the whole rendered layer
+    // (at the chosen depth and downsampling), `seconds` its time. A decorator may draw on the frame; it
+    // must keep its size and depth. Features add theirs in AddOptions or Run; the render feature calls them.
+    using FrameDecorator = std::function<void(World& frame, double seconds)>;
+    std::vector<FrameDecorator> frame_decorators;
 };
 
 class Feature {
 public:
     virtual ~Feature() = default;
     virtual void AddOptions(CLI::App& app) = 0;
+    // Called after parsing, before the host is made: may choose the layer size the user left open.
+    virtual void ChooseLayerSize(int& /*width*/, int& /*height*/) {}
     // Called once the host is set up, the layer sized and --set/--key applied.
     virtual void Run(Session& session) = 0;
 };
@@ -43,5 +52,7 @@ std::unique_ptr<Feature> MakeControlsFeature();
 int FindParam(const Host& host, const std::string& name);
 // "NAME=VALUE" split at the first '='; a UsageError naming `option` if the text has no name or no '='.
 std::pair<std::string, std::string> SplitAssignment(const std::string& text, const std::string& option);
+// Rendering frames and sequences to image files (-o).
+std::unique_ptr<Feature> MakeRenderFeature();
 
 }  // namespace pilo::cli

@@ -115,6 +115,7 @@ int main(int argc, char** argv)
     std::vector<std::unique_ptr<Feature>> features;
     features.push_back(MakeControlsFeature());  // edits first: later features see the edited values
     features.push_back(MakeInfoFeature());
+    features.push_back(MakeRenderFeature());
     for (auto& feature : features) feature->AddOptions(app);
 
     try {
@@ -124,6 +125,7 @@ int main(int argc, char** argv)
     }
 
     try {
+        for (auto& feature : features) feature->ChooseLayerSize(width, height);
         session.host = std::make_unique<Host>(module_path);
         Host& host = *session.host;
         if (host.registration().result != PF_Err_NONE)

@@ -1,0 +1,27 @@
+// Frames to and from image files through OpenImageIO, with straight (unassociated) alpha both ways.
+//
+// 8-bit values and floats cross unchanged. A 16-bit world value w (full scale 32768) is written as
+// round(w × 65535 ÷ 32768) and a 16-bit file value f read as round(f × 32768 ÷ 65535), so a 16-bit frame
+// survives a write and a read bit for bit. A file of another depth than the world is converted full
+// scale to full scale with rounding.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "world.h"
+
+namespace pilo::cli {
+
+// Reads an image into a world of `depth`; resized (filtered) to `size` when given and different.
+// Throws std::runtime_error with a readable message when the file cannot be read.
+World ReadImage(const std::string& path, int depth, std::optional<std::pair<A_long, A_long>> size = std::nullopt);
+
+// Writes by extension: .png (8 or 16 bits), .exr (32-bit float channels), .tif/.tiff (the world's depth).
+void WriteImage(const World& frame, const std::string& path);
+
+// 16-bit file value <-> 16-bit world value.
+A_u_short WorldFrom16BitFile(unsigned file_value);
+unsigned FileFrom16BitWorld(A_u_short world_value);
+
+}  // namespace pilo::cli
