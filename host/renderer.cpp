@@ -84,6 +84,19 @@ Renderer::Renderer(Host& host, const World& layer, RenderOptions options)
                                     std::to_string(size_.width) + "x" + std::to_string(size_.height));
 }
 
+PF_InData Renderer::InData() const
+{
+    PF_InData in = host_.MakeInData();
+    if (options_.current_time) in.current_time = *options_.current_time;
+    return in;
+}
+
+ParamSnapshot Renderer::Params() const
+{
+    const PF_InData in = InData();
+    return host_.Snapshot(host_.TicksToSeconds(in.current_time, in.time_scale));
+}
+
 SmartRenderResult Renderer::Smart(const PF_LRect& request)
 {
     SmartRenderResult result;
@@ -96,12 +109,12 @@ void Renderer::RunSmart(const PF_LRect& request, SmartRenderResult& result)
 {
     FrameContext frame(host_, layer_, options_, size_);
     const PF_RenderRequest output_request = MakeRequest(request);
-    ParamSnapshot snapshot = host_.Snapshot(host_.time_seconds());
+    ParamSnapshot snapshot = Params();
 
     PF_PreRenderInput pre_input{output_request, static_cast<A_short>(options_.depth)};
     PF_PreRenderExtra pre_extra{&pre_input, &result.pre_render, frame.pre_render_callbacks()};
     {
-        PF_InData in = host_.MakeInData();
+        PF_InData in = InData();
         PF_OutData out{};
         result.pre_render_err = host_.Call(PF_Cmd_SMART_PRE_RENDER, in, out, snapshot.data(), nullptr, &pre_extra);
     }
@@ -120,7 +133,7 @@ void Renderer::RunSmart(const PF_LRect& request, SmartRenderResult& result)
 
     PF_SmartRenderInput input{output_request, static_cast<A_short>(options_.depth), result.pre_render.pre_render_data};
     PF_SmartRenderExtra extra{&input, frame.smart_render_callbacks()};
-    PF_InData in = host_.MakeInData();
+    PF_InData in = InData();
     in.output_origin_x = 0;
     in.output_origin_y = 0;
     PF_OutData out{};
@@ -136,9 +149,9 @@ LegacyRenderResult Renderer::Legacy()
 {
     World input = ConvertWorld(layer_, options_.depth, options_.row_padding);
     LegacyRenderResult result{PF_Err_NONE, World(size_.width, size_.height, options_.depth, options_.row_padding)};
-    ParamSnapshot snapshot = host_.Snapshot(host_.time_seconds());
+    ParamSnapshot snapshot = Params();
     snapshot.values.at(0).u.ld = *input.def();
-    PF_InData in = host_.MakeInData();
+    PF_InData in = InData();
     PF_OutData out{};
     result.err = host_.Call(PF_Cmd_RENDER, in, out, snapshot.data(), result.output.def(), nullptr);
     CheckGuards(host_, input, "input world");

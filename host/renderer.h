@@ -27,6 +27,9 @@ struct RenderOptions {
     std::optional<PF_LRect> input_bounds;
     // The input world handed out is this much narrower and shorter than the rectangle reported for it.
     A_long input_shrink_x = 0, input_shrink_y = 0;
+    // Time of the frame in ticks of the host's time scale; unset: the host's current time. Frames of
+    // different times can so be rendered at once.
+    std::optional<A_long> current_time;
 };
 
 // What one smart render did.
@@ -76,6 +79,8 @@ public:
 
 private:
     void RunSmart(const PF_LRect& request, SmartRenderResult& result);
+    PF_InData InData() const;
+    ParamSnapshot Params() const;
 
     Host& host_;
     const World& layer_;

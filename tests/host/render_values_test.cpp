@@ -1,0 +1,122 @@
+// Known pixels of a known gradient at each depth, and the 8-bit dither's two noise lanes, through the host.
+#include <cstdint>
+
+#include "render_fixture.h"
+
+using pilo::PixelValue;
+using pilo::Renderer;
+using pilo::RenderOptions;
+using pilo::World;
+
+namespace {
+
+// The position-and-seed hash, written out from its definition; the lanes XOR their constant into the seed.
+uint32_t NoiseHash(uint32_t x, uint32_t y, uint32_t seed)
+{
+    uint32_t u = x * 0x9E3779B1u;
+    u ^= seed;
+    u = (u ^ (u >> 16)) * 0x045D9F3Bu;
+    u = u ^ (u >> 16) ^ (y * 0x9E3779B1u);
+    u = (u ^ (u >> 16)) * 0x045D9F3Bu;
+    return (u & 0x7FFFFFFFu) ^ (u >> 16);
+}
+
+constexpr uint32_t kAlphaLane = 0x27220A95u;
+constexpr uint32_t kColorLane = 0x517CC1B7u;
+
+}  // namespace
+
+class RenderValuesTest : public RenderTest {
+protected:
+    // Linear, pointing up, 8 pixels long around row 8.5: row 8 sits exactly half way (0.5), rows above
+    // reach the end colour, rows below the start colour. "None" shows the gradient itself.
+    void SetUp() override
+    {
+        RenderTest::SetUp();
+        SetPopup(PARAM_GEOMETRY, 1);
+        SetPoint(PARAM_CENTER, 32, 8.5);
+        SetAngle(PARAM_ROTATION, 0);
+        SetFloat(PARAM_SIZE, 8);
+        SetPopup(PARAM_REPEAT, 3);  // Constant
+        SetColor(PARAM_START_COLOR, 255, 255, 255);
+        SetColor(PARAM_END_COLOR, 0, 0, 0);
+        SetPopup(PARAM_BLEND_MODE, 1);  // None
+    }
+
+    World Render(int depth)
+    {
+        World layer(kWidth, kHeight, depth);
+        layer.Fill(PixelValue{1, 0.2, 0.2, 0.2});
+        RenderOptions options;
+        options.depth = depth;
+        return Renderer(*host, layer, options).Frame();
+    }
+};
+
+TEST_F(RenderValuesTest, HalfWayAndEndsAtEveryDepth)
+{
+    const World f8 = Render(8);
+    EXPECT_EQ(f8.at<PF_Pixel>(3, 8).red, 128);    // 0.5
+    EXPECT_EQ(f8.at<PF_Pixel>(3, 8).alpha, 255);
+    EXPECT_EQ(f8.at<PF_Pixel>(3, 0).red, 0);      // end colour
+    EXPECT_EQ(f8.at<PF_Pixel>(3, 20).red, 255);   // start colour
+
+    const World f16 = Render(16);
+    EXPECT_EQ(f16.at<PF_Pixel16>(3, 8).red, 16384);
+    EXPECT_EQ(f16.at<PF_Pixel16>(3, 8).alpha, 32768);
+    EXPECT_EQ(f16.at<PF_Pixel16>(3, 20).blue, 32768);
+
+    const World f32 = Render(32);
+    EXPECT_EQ(f32.at<PF_PixelFloat>(3, 8).green, 0.5f);
+    EXPECT_EQ(f32.at<PF_PixelFloat>(3, 8).alpha, 1.0f);
+    EXPECT_EQ(f32.at<PF_PixelFloat>(3, 0).red, 0.0f);
+}
+
+// Row 8 is a flat 0.5 in colour and, with both opacities at 50, in alpha: each channel comes out as
+// truncate(127.5 + n) with n its lane's noise, so the frame shows both lanes' noise, bit by bit.
+TEST_F(RenderValuesTest, DitherLanes)
+{
+    // The written-out hash agrees with the published values of the lanes and of the plain noise.
+    EXPECT_EQ(NoiseHash(1, 2, 0 ^ kAlphaLane), 1909585804u);
+    EXPECT_EQ(NoiseHash(1, 2, 0 ^ kColorLane), 121915141u);
+    EXPECT_EQ(NoiseHash(0, 0, 0 ^ kColorLane), 429858764u);
+    EXPECT_EQ(NoiseHash(1, 0, 0), 1653050257u);
+
+    SetFloat(PARAM_START_OPACITY, 50);
+    SetFloat(PARAM_END_OPACITY, 50);
+    for (A_long seed : {0, 1234}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        SetDither(true, seed);
+        const World frame = Render(8);
+        int high_colour = 0;
+        for (A_long x = 0; x < kWidth; ++x) {
+            auto expected = [&](uint32_t lane) {
+                const double n = NoiseHash(static_cast<uint32_t>(x), 8, static_cast<uint32_t>(seed) ^ lane) /
+                                 2147483647.0;
+                return static_cast<int>(0.5 * 255 + n);
+            };
+            const PF_Pixel p = frame.at<PF_Pixel>(x, 8);
+            ASSERT_EQ(p.alpha, expected(kAlphaLane)) << "column " << x;
+            ASSERT_EQ(p.red, expected(kColorLane)) << "column " << x;
+            EXPECT_EQ(p.green, p.red);
+            EXPECT_EQ(p.blue, p.red);
+            high_colour += p.red == 128;
+        }
+        // Roughly half and half.
+        EXPECT_GT(high_colour, kWidth / 4);
+        EXPECT_LT(high_colour, kWidth * 3 / 4);
+    }
+    // Full values stay full: the start colour rows.
+    EXPECT_EQ(Render(8).at<PF_Pixel>(0, 30).red, 255);
+}
+
+// Dither is an 8-bit matter.
+TEST_F(RenderValuesTest, DitherLeavesDeepRendersAlone)
+{
+    for (int depth : {16, 32}) {
+        SetDither(false);
+        const World plain = Render(depth);
+        SetDither(true, 99);
+        EXPECT_TRUE(Render(depth).SamePixels(plain)) << "depth " << depth;
+    }
+}

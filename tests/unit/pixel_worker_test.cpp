@@ -1,0 +1,166 @@
+// The pixel workers on their own: the conversion of a computed value to each depth, the transparent-black
+// rule, and where the source pixel comes from.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "param_fixture.h"
+#include "render/pixel_workers.h"
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// A description whose gradient is one flat colour (every ramp entry), shown by "None" within the source
+// alpha: the workers then receive exactly `colour` and `alpha` from ComputeOutput.
+struct FlatGradient {
+    ParamFixture fixture;
+    std::unique_ptr<GradInfo> info;
+
+    FlatGradient(double colour, double alpha, int blend_mode = 1)
+    {
+        fixture.Popup(PARAM_BLEND_MODE, blend_mode);
+        fixture.Popup(PARAM_REPEAT, REPEAT_CONSTANT);
+        info = fixture.Build();
+        for (int i = 0; i <= RAMP_STEPS; ++i) {
+            info->ramp_red[i] = info->ramp_green[i] = info->ramp_blue[i] = colour;
+            info->ramp_alpha[i] = alpha;
+        }
+    }
+};
+
+template <class Pixel, class Func>
+Pixel Fill(Func func, GradInfo* info, Pixel in, A_long x = 3, A_long y = 4)
+{
+    Pixel out{};
+    EXPECT_EQ(func(info, x, y, &in, &out), PF_Err_NONE);
+    return out;
+}
+
+}  // namespace
+
+TEST(PixelWorkerTest, ColourConversionAtEachDepth)
+{
+    struct Case {
+        double value;
+        int out8, out16;
+        float out32;
+    };
+    const Case cases[] = {
+        {0.5, 128, 16384, 0.5f},  {1.0, 255, 32768, 1.0f},    {1.3, 255, 32768, 1.3f},
+        {-0.2, 0, 0, -0.2f},      {1.25, 255, 32768, 1.25f},  {1.0 / 65536, 0, 1, 1.0f / 65536},
+        {0.998, 254, 32702, 0.998f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        FlatGradient g(c.value, 1.0);
+        const PF_Pixel p8 = Fill(FillFunc8, g.info.get(), PF_Pixel{255, 9, 9, 9});
+        EXPECT_EQ(p8.red, c.out8);
+        EXPECT_EQ(p8.alpha, 255);
+        const PF_Pixel16 p16 = Fill(FillFunc16, g.info.get(), PF_Pixel16{32768, 9, 9, 9});
+        EXPECT_EQ(p16.blue, c.out16);
+        EXPECT_EQ(p16.alpha, 32768);
+        const PF_PixelFloat p32 = Fill(FillFunc32, g.info.get(), PF_PixelFloat{1, 0, 0, 0});
+        EXPECT_EQ(p32.green, c.out32);
+    }
+}
+
+// Values no float holds, and not-a-number, convert without undefined behaviour.
+TEST(PixelWorkerTest, ExtremeValues)
+{
+    EXPECT_EQ(Channel8FromDouble(kNaN), 0);
+    EXPECT_EQ(Channel8FromDouble(1e300), 255);
+    EXPECT_EQ(Channel8FromDouble(-1e300), 0);
+    EXPECT_EQ(Channel8FromDoubleDithered(kNaN, 0.5), 0);
+    EXPECT_EQ(Channel8FromDoubleDithered(1e300, 0.5), 255);
+    EXPECT_EQ(Channel8FromDoubleDithered(-0.2, 1.0), 0);
+    EXPECT_EQ(Channel16FromDouble(kNaN), 0);
+    EXPECT_EQ(Channel16FromDouble(1e300), 32768);
+    EXPECT_TRUE(std::isnan(ChannelFloatFromDouble(kNaN)));
+    EXPECT_EQ(ChannelFloatFromDouble(1e300), std::numeric_limits<float>::infinity());
+    EXPECT_EQ(ChannelFloatFromDouble(-1e300), -std::numeric_limits<float>::infinity());
+    // Just past the largest float rounds back to it; half an ulp past it rounds to infinity.
+    const double max = std::numeric_limits<float>::max();
+    EXPECT_EQ(ChannelFloatFromDouble(std::nextafter(max, 1e300)), std::numeric_limits<float>::max());
+    EXPECT_EQ(ChannelFloatFromDouble(max + std::ldexp(1.0, 103)), std::numeric_limits<float>::infinity());
+    EXPECT_EQ(ChannelFloatFromDouble(-0.5), -0.5f);
+}
+
+// A result alpha of zero, below zero or not a number gives transparent black at every depth; float keeps
+// alpha above 1 as it is.
+TEST(PixelWorkerTest, ResultAlphaDecidesTransparency)
+{
+    for (double alpha : {0.0, -0.25, kNaN}) {
+        SCOPED_TRACE(alpha);
+        FlatGradient g(0.7, alpha);
+        const PF_Pixel p8 = Fill(FillFunc8, g.info.get(), PF_Pixel{255, 9, 9, 9});
+        EXPECT_EQ(p8.alpha + p8.red + p8.green + p8.blue, 0);
+        const PF_Pixel16 p16 = Fill(FillFunc16, g.info.get(), PF_Pixel16{32768, 9, 9, 9});
+        EXPECT_EQ(p16.alpha + p16.red + p16.green + p16.blue, 0);
+        const PF_PixelFloat p32 = Fill(FillFunc32, g.info.get(), PF_PixelFloat{1, 9, 9, 9});
+        EXPECT_TRUE(p32.alpha == 0 && p32.red == 0 && p32.green == 0 && p32.blue == 0);
+    }
+    FlatGradient bright(0.7, 1.25);
+    EXPECT_EQ(Fill(FillFunc32, bright.info.get(), PF_PixelFloat{1, 0, 0, 0}).alpha, 1.25f);
+}
+
+// With the gradient at no opacity, "Normal" returns the source: every 8-bit value survives the round trip.
+TEST(PixelWorkerTest, UnchangedEightBitSourceComesBackAsIs)
+{
+    FlatGradient g(0.3, 1.0, 2);
+    g.info->blend_opacity = 0;
+    for (int k = 0; k <= 255; ++k) {
+        const auto v = static_cast<A_u_char>(k);
+        const PF_Pixel out = Fill(FillFunc8, g.info.get(), PF_Pixel{255, v, v, v});
+        ASSERT_EQ(out.red, k);
+    }
+}
+
+TEST(PixelWorkerTest, NullRefconLeavesTheOutputAlone)
+{
+    PF_Pixel in{1, 2, 3, 4}, out{5, 6, 7, 8};
+    EXPECT_EQ(FillFunc8(nullptr, 0, 0, &in, &out), PF_Err_NONE);
+    EXPECT_EQ(out.alpha, 5);
+    EXPECT_EQ(out.blue, 8);
+}
+
+// The source world is addressed row by row with its own rowbytes, at its origin, within its extent; outside
+// it the source is transparent black and the iterator's pixel is not read.
+TEST(PixelWorkerTest, SourceWorldAddressing)
+{
+    FlatGradient g(0.3, 1.0, 2);
+    g.info->blend_opacity = 0;  // output = source
+    constexpr A_long kWidth = 3, kHeight = 2, kRowbytes = kWidth * 8 + 10;
+    std::vector<unsigned char> memory(kRowbytes * kHeight, 0xEE);
+    for (A_long y = 0; y < kHeight; ++y)
+        for (A_long x = 0; x < kWidth; ++x) {
+            const PF_Pixel16 p{32768, static_cast<A_u_short>(1000 * x + 100 * y), 0, 0};
+            std::memcpy(memory.data() + kRowbytes * y + 8 * x, &p, sizeof p);
+        }
+    PF_LayerDef world{};
+    world.data = memory.data();
+    world.rowbytes = kRowbytes;
+    world.width = kWidth;
+    world.height = kHeight;
+    g.info->has_source_world = 1;
+    g.info->source_world = &world;
+    g.info->source_origin_x = 5;
+    g.info->source_origin_y = 7;
+    g.info->source_width = kWidth;
+    g.info->source_height = kHeight;
+
+    const PF_Pixel16 ignored{32768, 777, 777, 777};
+    EXPECT_EQ(Fill(FillFunc16, g.info.get(), ignored, 5 + 2, 7 + 1).red, 2100);
+    EXPECT_EQ(Fill(FillFunc16, g.info.get(), ignored, 5, 7).alpha, 32768);
+    for (auto [x, y] : {std::pair{5 + kWidth, 7}, std::pair{5, 6}, std::pair{4, 7}, std::pair{5, 7 + kHeight}}) {
+        const PF_Pixel16 out = Fill(FillFunc16, g.info.get(), ignored, x, y);
+        EXPECT_EQ(out.alpha + out.red, 0) << x << "," << y;
+    }
+    // A zero extent never touches the world, which may then be absent.
+    g.info->source_world = nullptr;
+    g.info->source_width = 0;
+    EXPECT_EQ(Fill(FillFunc16, g.info.get(), ignored, 5, 7).alpha, 0);
+}
