@@ -177,15 +177,7 @@ PF_Err Host::Setup()
     global_out_flags2_ = out.out_flags2;
     effect_version_ = out.my_version;
     PF_OutData params_out{};
-    err = Send(PF_Cmd_PARAMS_SETUP, params_out);
-    // Applied to the layer: point defaults are percentages of its size.
-    for (int i = 0; err == PF_Err_NONE && i < params_.size(); ++i) {
-        PF_ParamDef& def = params_.at(i).def;
-        if (def.param_type != PF_Param_POINT) continue;
-        def.u.td.x_value = static_cast<PF_Fixed>(std::floor(def.u.td.x_dephault / 100.0 * width_ + 0.5));
-        def.u.td.y_value = static_cast<PF_Fixed>(std::floor(def.u.td.y_dephault / 100.0 * height_ + 0.5));
-    }
-    return err;
+    return Send(PF_Cmd_PARAMS_SETUP, params_out);
 }
 
 void Host::SetLayerSize(A_long width, A_long height)
