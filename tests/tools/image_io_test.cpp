@@ -1,0 +1,119 @@
+// Frames through image files: exact both ways, straight alpha, the 16-bit scale mapping.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include <OpenImageIO/imageio.h>
+
+#include "image_io.h"
+
+using pilo::PixelValue;
+using pilo::World;
+using pilo::cli::ReadImage;
+using pilo::cli::WriteImage;
+
+namespace {
+
+std::string TempPath(const std::string& name)
+{
+    return ::testing::TempDir() + "pilo_image_io_" + name;
+}
+
+// Every channel value of the depth somewhere, with colour under zero alpha.
+World EveryValue(int depth)
+{
+    const A_long count = depth == 8 ? 256 : 32769;
+    World world(181, (count + 180) / 181, depth);
+    for (A_long i = 0; i < world.width() * world.height(); ++i) {
+        const A_long x = i % world.width(), y = i / world.width();
+        const A_long v = i % count;
+        if (depth == 8) {
+            const auto c = static_cast<A_u_char>(v);
+            // Alpha 0 at c = 255: colour under zero alpha must survive too.
+            world.at<PF_Pixel>(x, y) = PF_Pixel{static_cast<A_u_char>(255 - c), c, static_cast<A_u_char>(c / 2), 7};
+        } else {
+            const auto c = static_cast<A_u_short>(v);
+            world.at<PF_Pixel16>(x, y) = PF_Pixel16{static_cast<A_u_short>(32768 - c), c, 5, 32768};
+        }
+    }
+    return world;
+}
+
+}  // namespace
+
+TEST(ImageIoTest, IntegerFramesSurviveAWriteAndARead)
+{
+    struct Case {
+        int depth;
+        const char* name;
+    };
+    for (const Case& c : {Case{8, "a.png"}, Case{8, "a.tif"}, Case{16, "b.png"}, Case{16, "b.tif"}}) {
+        SCOPED_TRACE(c.name);
+        const World frame = EveryValue(c.depth);
+        WriteImage(frame, TempPath(c.name));
+        EXPECT_TRUE(ReadImage(TempPath(c.name), c.depth).SamePixels(frame));
+    }
+    // Colour under zero alpha is kept as it is (no premultiplication either way).
+    World straight(2, 1, 8);
+    straight.at<PF_Pixel>(0, 0) = PF_Pixel{0, 200, 100, 50};
+    straight.at<PF_Pixel>(1, 0) = PF_Pixel{128, 200, 100, 50};
+    WriteImage(straight, TempPath("straight.png"));
+    EXPECT_TRUE(ReadImage(TempPath("straight.png"), 8).SamePixels(straight));
+}
+
+TEST(ImageIoTest, SixteenBitScaleMapping)
+{
+    EXPECT_EQ(pilo::cli::FileFrom16BitWorld(32768), 65535u);
+    EXPECT_EQ(pilo::cli::FileFrom16BitWorld(16384), 32768u);  // 32767.5 rounds up
+    EXPECT_EQ(pilo::cli::FileFrom16BitWorld(1), 2u);
+    EXPECT_EQ(pilo::cli::WorldFrom16BitFile(65535), 32768);
+    EXPECT_EQ(pilo::cli::WorldFrom16BitFile(1), 1);  // 0.50001 rounds up
+    EXPECT_EQ(pilo::cli::WorldFrom16BitFile(32767), 16384);
+}
+
+TEST(ImageIoTest, FloatFramesAreWrittenAsFullFloats)
+{
+    World frame(3, 2, 32);
+    frame.at<PF_PixelFloat>(0, 0) = PF_PixelFloat{1.25f, -0.5f, 3.0e-8f, 0.1f};
+    frame.at<PF_PixelFloat>(2, 1) = PF_PixelFloat{0.0f, 0.3333333f, 65504.5f, 1e20f};
+    for (const char* name : {"c.exr", "c.tif"}) {
+        SCOPED_TRACE(name);
+        WriteImage(frame, TempPath(name));
+        EXPECT_TRUE(ReadImage(TempPath(name), 32).SamePixels(frame));
+        auto input = OIIO::ImageInput::open(TempPath(name));
+        ASSERT_TRUE(input);
+        EXPECT_EQ(input->spec().format, OIIO::TypeDesc::FLOAT);
+    }
+    EXPECT_THROW(WriteImage(frame, TempPath("c.png")), std::runtime_error);
+}
+
+// Another depth than the file's is converted full scale to full scale, with rounding.
+TEST(ImageIoTest, DepthConversionOnRead)
+{
+    World frame(3, 1, 8);
+    frame.at<PF_Pixel>(0, 0) = PF_Pixel{255, 128, 0, 1};
+    WriteImage(frame, TempPath("d.png"));
+    const World deep = ReadImage(TempPath("d.png"), 16);
+    EXPECT_EQ(deep.at<PF_Pixel16>(0, 0).alpha, 32768);
+    EXPECT_EQ(deep.at<PF_Pixel16>(0, 0).red, 16448);  // 128 × 32768 ÷ 255 = 16448.25
+    EXPECT_EQ(deep.at<PF_Pixel16>(0, 0).blue, 129);   // 128.5 rounds up
+    const World flt = ReadImage(TempPath("d.png"), 32);
+    EXPECT_EQ(flt.at<PF_PixelFloat>(0, 0).red, static_cast<float>(128 / 255.0));
+}
+
+TEST(ImageIoTest, UnreadableInputFailsClearly)
+{
+    try {
+        ReadImage(TempPath("missing.png"), 8);
+        FAIL() << "no error";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("missing.png"), std::string::npos) << e.what();
+    }
+    std::FILE* f = std::fopen(TempPath("junk.png").c_str(), "wb");
+    ASSERT_TRUE(f);
+    std::fputs("not an image", f);
+    std::fclose(f);
+    EXPECT_THROW(ReadImage(TempPath("junk.png"), 8), std::runtime_error);
+    EXPECT_THROW(WriteImage(World(1, 1, 8), TempPath("e.bmpx")), std::runtime_error);
+}
