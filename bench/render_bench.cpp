@@ -1,6 +1,7 @@
 // Whole 3840 x 2160 frames through the reference host (smart render: input checkout, painting, check-in),
 // per depth and shape, on one thread and on every core. Reports Mpixels/s.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <memory>
 #include <thread>
@@ -15,6 +16,10 @@ constexpr A_long kWidth = 3840, kHeight = 2160;
 pilo::Host& SharedHost()
 {
     static std::unique_ptr<pilo::Host> host = [] {
+        // A host keeps its frame buffers: freed worlds stay with the allocator instead of going back to the
+        // system, so a frame does not pay page faults for memory the previous frame used.
+        mallopt(M_MMAP_THRESHOLD, 1 << 30);
+        mallopt(M_TRIM_THRESHOLD, 1 << 30);
         auto h = std::make_unique<pilo::Host>(PILO_MODULE_PATH);
         h->SetLayerSize(kWidth, kHeight);
         if (h->Setup() != PF_Err_NONE) throw std::runtime_error("effect setup failed");

@@ -97,8 +97,10 @@ World::World(A_long width, A_long height, int depth, A_long row_padding) : depth
     if (rowbytes > std::numeric_limits<A_long>::max() || rowbytes * height > (int64_t{1} << 34))
         throw std::invalid_argument("world too large");
     storage_size_ = kGuardBytes + static_cast<size_t>(rowbytes * height) + kGuardBytes;
-    storage_ = std::make_unique<std::byte[]>(storage_size_);
-    std::memset(storage_.get(), static_cast<int>(kSentinel), storage_size_);
+    // One pass over the memory: sentinels in the guards and row padding, zero in the pixels.
+    storage_ = std::make_unique_for_overwrite<std::byte[]>(storage_size_);
+    std::memset(storage_.get(), static_cast<int>(kSentinel), kGuardBytes);
+    std::memset(storage_.get() + storage_size_ - kGuardBytes, static_cast<int>(kSentinel), kGuardBytes);
 
     def_.world_flags = PF_WorldFlag_WRITEABLE | (depth == 16 ? PF_WorldFlag_DEEP : 0);
     def_.data = storage_.get() + kGuardBytes;
@@ -107,9 +109,12 @@ World::World(A_long width, A_long height, int depth, A_long row_padding) : depth
     def_.height = height;
     def_.extent_hint = PF_LRect{0, 0, width, height};
     def_.pix_aspect_ratio = PF_RationalScale{1, 1};
-    // Pixels start transparent black; only the padding keeps its sentinels.
-    for (A_long y = 0; y < height; ++y)
-        std::memset(row(y), 0, static_cast<size_t>(width) * static_cast<size_t>(BytesPerPixel(depth)));
+    // Pixels start transparent black.
+    const size_t used = static_cast<size_t>(width) * static_cast<size_t>(BytesPerPixel(depth));
+    for (A_long y = 0; y < height; ++y) {
+        std::memset(row(y), 0, used);
+        std::memset(row(y) + used, static_cast<int>(kSentinel), static_cast<size_t>(row_padding));
+    }
     Register();
 }
 

@@ -48,10 +48,23 @@ PF_FpShort ChannelFloatFromDouble(double v)
 
 namespace {
 
+// c / 255.0 for every 8-bit value, computed once at compile time: the same values without a division per
+// channel.
+struct UnitTable8 {
+    double value[256];
+};
+constexpr UnitTable8 MakeUnitTable8()
+{
+    UnitTable8 table{};
+    for (int c = 0; c < 256; ++c) table.value[c] = c / 255.0;
+    return table;
+}
+constexpr UnitTable8 UNIT_TABLE_8 = MakeUnitTable8();
+
 // What distinguishes one depth from another for the worker.
 struct Depth8 {
     using Pixel = PF_Pixel;
-    static double ToDouble(A_u_char c) { return c / 255.0; }
+    static double ToDouble(A_u_char c) { return UNIT_TABLE_8.value[c]; }
     static A_u_char FromDouble(double v) { return Channel8FromDouble(v); }
 };
 
