@@ -8,12 +8,38 @@
 #include <tbb/partitioner.h>
 #include <tbb/task_arena.h>
 
+#if defined(__SANITIZE_THREAD__)
+#include <sanitizer/tsan_interface.h>
+#endif
+
 namespace pilo {
 
 namespace {
 
+// libtbb is not instrumented, so ThreadSanitizer cannot see that its threads start a chunk after the
+// iteration was set up and finish it before the iteration returns. These say so; no-ops otherwise.
+void HandOver([[maybe_unused]] void* token)
+{
+#if defined(__SANITIZE_THREAD__)
+    __tsan_release(token);
+#endif
+}
+
+void TakeOver([[maybe_unused]] void* token)
+{
+#if defined(__SANITIZE_THREAD__)
+    __tsan_acquire(token);
+#endif
+}
+
 // Small enough that a slow core holds back little at the end, large enough to keep scheduling cheap.
 constexpr A_long kRowsPerChunk = 4;
+
+// Hands a chunk's work over to the end of the iteration on every way out of the chunk.
+struct Finish {
+    void* token;
+    ~Finish() { HandOver(token); }
+};
 
 }  // namespace
 
@@ -45,7 +71,10 @@ PF_Err PixelIteration::ForEachRow(A_long top, A_long bottom, A_long progress_bas
         std::lock_guard lock(progress_mutex_);
         last_progress_ = progress_base;
     }
+    char started = 0, finished = 0;
     auto chunk = [&](const tbb::blocked_range<A_long>& range) {
+        TakeOver(&started);
+        Finish finish{&finished};
         for (A_long y = range.begin(); y != range.end(); ++y) {
             if (first_error.load(std::memory_order_relaxed) != PF_Err_NONE) return;
             if (const PF_Err err = row(y); err != PF_Err_NONE) {
@@ -66,9 +95,13 @@ PF_Err PixelIteration::ForEachRow(A_long top, A_long bottom, A_long progress_bas
             }
         }
     };
+    HandOver(&started);
     arena_->arena.execute([&] {
+        TakeOver(&started);
+        Finish finish{&finished};
         tbb::parallel_for(tbb::blocked_range<A_long>(top, bottom, kRowsPerChunk), chunk, tbb::simple_partitioner());
     });
+    TakeOver(&finished);
     return first_error.load();
 }
 

@@ -152,21 +152,34 @@ World ReadImage(const std::string& path, int depth, std::optional<std::pair<A_lo
     return ToWorld(pixels, depth);
 }
 
+namespace {
+
+// The channel format a frame of `depth` is written in, by the file name's extension.
+TypeDesc FileFormat(const std::string& path, int depth)
+{
+    const std::string ext = Lower(std::filesystem::path(path).extension().string());
+    if (ext == ".png") {
+        if (depth == 32)
+            throw std::runtime_error("PNG holds 8 or 16 bits per channel; write a 32-bit frame as .exr or .tif");
+        return depth == 8 ? TypeDesc::UINT8 : TypeDesc::UINT16;
+    }
+    if (ext == ".exr") return TypeDesc::FLOAT;
+    if (ext == ".tif" || ext == ".tiff")
+        return depth == 8 ? TypeDesc::UINT8 : depth == 16 ? TypeDesc::UINT16 : TypeDesc::FLOAT;
+    throw std::runtime_error("cannot write '" + path + "': the name must end in .png, .exr, .tif or .tiff");
+}
+
+}  // namespace
+
+void CheckWritable(const std::string& path, int depth)
+{
+    FileFormat(path, depth);
+}
+
 void WriteImage(const World& frame, const std::string& path)
 {
     const std::string ext = Lower(std::filesystem::path(path).extension().string());
-    TypeDesc format;
-    if (ext == ".png") {
-        if (frame.depth() == 32)
-            throw std::runtime_error("PNG holds 8 or 16 bits per channel; write a 32-bit frame as .exr or .tif");
-        format = frame.depth() == 8 ? TypeDesc::UINT8 : TypeDesc::UINT16;
-    } else if (ext == ".exr") {
-        format = TypeDesc::FLOAT;
-    } else if (ext == ".tif" || ext == ".tiff") {
-        format = frame.depth() == 8 ? TypeDesc::UINT8 : frame.depth() == 16 ? TypeDesc::UINT16 : TypeDesc::FLOAT;
-    } else {
-        throw std::runtime_error("cannot write '" + path + "': the name must end in .png, .exr, .tif or .tiff");
-    }
+    const TypeDesc format = FileFormat(path, frame.depth());
 
     const size_t count = static_cast<size_t>(frame.width()) * static_cast<size_t>(frame.height());
     std::vector<unsigned char> bytes(count * 4 * format.size());

@@ -20,6 +20,9 @@ World ReadImage(const std::string& path, int depth, std::optional<std::pair<A_lo
 // Writes by extension: .png (8 or 16 bits), .exr (32-bit float channels), .tif/.tiff (the world's depth).
 void WriteImage(const World& frame, const std::string& path);
 
+// Throws std::runtime_error unless WriteImage can write a frame of `depth` under this name.
+void CheckWritable(const std::string& path, int depth);
+
 // 16-bit file value <-> 16-bit world value.
 A_u_short WorldFrom16BitFile(unsigned file_value);
 unsigned FileFrom16BitWorld(A_u_short world_value);

@@ -119,6 +119,8 @@ public:
         if (tile_ && legacy_) throw UsageError("--tile renders by smart-render requests; it excludes --legacy-render");
         if (!frames_.empty() && app_->count("--time")) throw UsageError("--time and --frames exclude each other");
 
+        CheckWritable(output_, depth_);
+
         Host& host = *session.host;
         host.SetDownsample(PF_RationalScale{1, static_cast<A_u_long>(downsample_)},
                            PF_RationalScale{1, static_cast<A_u_long>(downsample_)});
