@@ -89,7 +89,8 @@ PF_Err CheckoutParam(PF_ProgPtr effect_ref, PF_ParamIndex index, A_long what_tim
     Host* host = HostOf(effect_ref);
     if (!host || !param) return PF_Err_BAD_CALLBACK_PARAM;
     const FaultDecision fault = host->faults().Check("cb:checkout_param");
-    if (fault.fail) return fault.code;
+    // A checkout has no separate result object, so only an error code can fail it.
+    if (fault.fail && fault.code != PF_Err_NONE) return fault.code;
     (void)time_step;
     if (index < 0 || index >= host->params().size()) return PF_Err_BAD_CALLBACK_PARAM;
     *param = host->DeliveredValue(index, host->TicksToSeconds(what_time, time_scale));
@@ -111,7 +112,7 @@ PF_Err AddParam(PF_ProgPtr effect_ref, PF_ParamIndex index, PF_ParamDefPtr def)
     Host* host = HostOf(effect_ref);
     if (!host || !def) return PF_Err_BAD_CALLBACK_PARAM;
     const FaultDecision fault = host->faults().Check("cb:add_param");
-    if (fault.fail) return fault.code;
+    if (fault.fail && fault.code != PF_Err_NONE) return fault.code;
     if (index != -1 && index != host->params().size()) return PF_Err_INVALID_INDEX;
     PF_ParamDef added = *def;
     if (added.param_type == PF_Param_POINT) {
@@ -128,7 +129,7 @@ PF_Err RegisterUI(PF_ProgPtr effect_ref, PF_CustomUIInfo* info)
     Host* host = HostOf(effect_ref);
     if (!host || !info) return PF_Err_BAD_CALLBACK_PARAM;
     const FaultDecision fault = host->faults().Check("cb:register_ui");
-    if (fault.fail) return fault.code;
+    if (fault.fail && fault.code != PF_Err_NONE) return fault.code;
     host->SetCustomUI(*info);
     return PF_Err_NONE;
 }
