@@ -34,3 +34,9 @@ void AEGP_SuiteHandler::ReleaseAllSuites()
         suites_[i] = nullptr;
     }
 }
+
+const PF_EffectCustomUIOverlayThemeSuite1* AEGP_SuiteHandler::EffectCustomUIOverlayThemeSuite1()
+{
+    return Get<PF_EffectCustomUIOverlayThemeSuite1>(SLOT_OVERLAY_THEME, kPFEffectCustomUIOverlayThemeSuite,
+                                                    kPFEffectCustomUIOverlayThemeSuiteVersion1);
+}

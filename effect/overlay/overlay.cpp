@@ -1,6 +1,192 @@
+// The draw event: the gradient's start and end isolines, its axis mark with an arrowhead, and two markers.
 #include "overlay.h"
 
-PF_Err HandleEvent(PF_InData*, PF_OutData*, PF_ParamDef*[], PF_EventExtra*)
+#include <algorithm>
+#include <cmath>
+
+#include "hud.h"
+#include "params.h"
+
+namespace {
+
+constexpr double kTwoPi = 6.283185307179586;
+constexpr double kDegreesToRadians = 0.017453292519943295;
+
+constexpr A_long FourCharCode(char a, char b, char c, char d)
 {
+    return static_cast<A_long>((static_cast<A_u_long>(static_cast<unsigned char>(a)) << 24) |
+                               (static_cast<A_u_long>(static_cast<unsigned char>(b)) << 16) |
+                               (static_cast<A_u_long>(static_cast<unsigned char>(c)) << 8) |
+                               static_cast<A_u_long>(static_cast<unsigned char>(d)));
+}
+// Adobe Premiere Pro draws no effect overlays of this kind.
+constexpr A_long kPremiereApplId = FourCharCode('P', 'r', 'M', 'r');
+static_assert(kPremiereApplId == 0x50724D72);
+
+double FixedToDouble(PF_Fixed v)
+{
+    return v / 65536.0;
+}
+
+// Lower limit that also catches NaN.
+double AtLeast(double v, double limit)
+{
+    return v >= limit ? v : limit;
+}
+
+HudGeo BuildHudGeo(const PF_InData* in_data, PF_ParamDef* const params[])
+{
+    HudGeo geo = {};
+    geo.shape = params[PARAM_GEOMETRY]->u.pd.value;
+    if (geo.shape == GEOMETRY_LINEAR && params[PARAM_COORD_MODE]->u.pd.value == COORD_MODE_TWO_POINTS) {
+        const double sx = FixedToDouble(params[PARAM_START]->u.td.x_value);
+        const double sy = FixedToDouble(params[PARAM_START]->u.td.y_value);
+        const double ex = FixedToDouble(params[PARAM_END]->u.td.x_value);
+        const double ey = FixedToDouble(params[PARAM_END]->u.td.y_value);
+        const double dx = ex - sx;
+        const double dy = ey - sy;
+        const double len = std::sqrt(dx * dx + dy * dy);
+        geo.center_x = (sx + ex) / 2.0;
+        geo.center_y = (sy + ey) / 2.0;
+        geo.size = std::max(len, 0.01);
+        geo.angle = len < 1e-9 ? 0.0 : std::atan2(dx, -dy);
+    } else {
+        geo.center_x = FixedToDouble(params[PARAM_CENTER]->u.td.x_value);
+        geo.center_y = FixedToDouble(params[PARAM_CENTER]->u.td.y_value);
+        geo.angle = FixedToDouble(params[PARAM_ROTATION]->u.ad.value) * kDegreesToRadians;
+        geo.size = AtLeast(params[PARAM_SIZE]->u.fs_d.value, 0.01);
+    }
+    geo.axis_x = std::sin(geo.angle);
+    geo.axis_y = -std::cos(geo.angle);
+    geo.cross_x = std::cos(geo.angle);
+    geo.cross_y = std::sin(geo.angle);
+    geo.offset = static_cast<double>(in_data->current_time) * params[PARAM_SPEED]->u.fs_d.value /
+                     static_cast<double>(in_data->time_scale) +
+                 params[PARAM_OFFSET]->u.fs_d.value;
+    geo.aspect = AtLeast(params[PARAM_ASPECT]->u.fs_d.value / 100.0, 1e-6);
+    geo.points = params[PARAM_POINTS]->u.sd.value >= 3 ? params[PARAM_POINTS]->u.sd.value : 2;
+    geo.division_angle = kTwoPi / std::min(AtLeast(params[PARAM_DIVISIONS]->u.fs_d.value, 1.0), 512.0);
+    geo.counter_clockwise = params[PARAM_DIRECTION]->u.pd.value == DIRECTION_COUNTER_CLOCKWISE ? 1 : 0;
+    const double w = in_data->width;
+    const double h = in_data->height;
+    geo.diagonal = std::max(16.0, std::sqrt(w * w + h * h));
+    return geo;
+}
+
+// Segments of the Angular arc: one per 1/96 turn of a division, 1 to 96.
+int ArcSegments(double division_angle)
+{
+    const double segs = std::ceil(96.0 * division_angle / kTwoPi);
+    return segs >= 1.0 ? static_cast<int>(std::min(segs, 96.0)) : 1;
+}
+
+// The axis mark in layer coordinates; returns its point count, 0 when the shape has none.
+int BuildAxisMark(const HudGeo& geo, double* xs, double* ys)
+{
+    const auto along = [&](int i, double t) {
+        xs[i] = geo.center_x + t * geo.axis_x;
+        ys[i] = geo.center_y + t * geo.axis_y;
+    };
+    switch (geo.shape) {
+    case GEOMETRY_LINEAR:
+        along(0, (geo.offset - 0.5) * geo.size);
+        along(1, (geo.offset + 0.5) * geo.size);
+        return 2;
+    case GEOMETRY_POLYGON:
+        if (geo.points < 3) return 0;
+        [[fallthrough]];
+    case GEOMETRY_ELLIPSE:
+    case GEOMETRY_RECTANGLE:
+        along(0, std::max(0.0, geo.offset * geo.size));
+        along(1, std::max(0.0, (geo.offset + 1.0) * geo.size));
+        return 2;
+    case GEOMETRY_ANGULAR: {
+        const double radius = geo.diagonal * 0.125;
+        const double turn = geo.counter_clockwise ? -1.0 : 1.0;
+        const int segs = ArcSegments(geo.division_angle);
+        for (int i = 0; i <= segs; ++i) {
+            const double theta =
+                geo.angle + turn * (static_cast<double>(i) / segs + geo.offset) * geo.division_angle;
+            xs[i] = geo.center_x + radius * std::sin(theta);
+            ys[i] = geo.center_y - radius * std::cos(theta);
+        }
+        return segs + 1;
+    }
+    default:
+        return 0;
+    }
+}
+
+// The drawing plan. Codes of strokes and markers only cut the plan short; the host never sees them.
+void DrawHud(PF_InData* in_data, PF_EventExtra* extra, AEGP_SuiteHandler& suites, DRAWBOT_DrawRef drawing_ref,
+             const HudGeo& geo)
+{
+    PF_Err err = HudStrokeIsoline(in_data, extra, suites, drawing_ref, &geo, 0.0);
+    if (err == PF_Err_NONE) err = HudStrokeIsoline(in_data, extra, suites, drawing_ref, &geo, 1.0);
+    const bool isolines_drawn = err == PF_Err_NONE;
+
+    double xs[kHudMaxStrokePoints];
+    double ys[kHudMaxStrokePoints];
+    const int count = isolines_drawn ? BuildAxisMark(geo, xs, ys) : 0;
+    if (count >= 2) {
+        err = HudStroke(in_data, extra, suites, drawing_ref, xs, ys, count, false);
+        const HudFramePoint first = HudLayerToFrame(in_data, extra, xs[0], ys[0]);
+        const HudFramePoint tip = HudLayerToFrame(in_data, extra, xs[count - 1], ys[count - 1]);
+        const HudFramePoint before = HudLayerToFrame(in_data, extra, xs[count - 2], ys[count - 2]);
+
+        // The arrowhead keeps its screen size: it scales with the theme's vertex size, not the zoom.
+        const PF_EffectCustomUIOverlayThemeSuite1* theme = suites.EffectCustomUIOverlayThemeSuite1();
+        float vertex_size = 4.0f;
+        theme->PF_GetPreferredVertexSize(&vertex_size);
+        if (!(vertex_size >= 2.0f)) vertex_size = 2.0f;
+        const float dx = tip.x - before.x;
+        const float dy = tip.y - before.y;
+        const float len = std::sqrt(dx * dx + dy * dy);
+        if (len > 0.001f && err == PF_Err_NONE) {
+            const float ux = dx / len;
+            const float uy = dy / len;
+            const float nx = -uy;
+            const float ny = ux;
+            const float a = 2.6f * vertex_size;
+            const float b = 1.3f * vertex_size;
+            const float head_xs[3] = {tip.x - a * ux + b * nx, tip.x, tip.x - a * ux - b * nx};
+            const float head_ys[3] = {tip.y - a * uy + b * ny, tip.y, tip.y - a * uy - b * ny};
+            err = HudStrokeFrame(suites, drawing_ref, head_xs, head_ys, 3, false);
+        }
+        if (err == PF_Err_NONE) {
+            const A_FloatPoint start = {first.x, first.y};
+            err = theme->PF_FillVertex(drawing_ref, &start, true);
+        }
+    }
+
+    const HudFramePoint center = HudLayerToFrame(in_data, extra, geo.center_x, geo.center_y);
+    if (isolines_drawn && err == PF_Err_NONE) {
+        const A_FloatPoint c = {center.x, center.y};
+        suites.EffectCustomUIOverlayThemeSuite1()->PF_FillVertex(drawing_ref, &c, true);
+    }
+}
+
+bool IsOverlayDrawEvent(const PF_EventExtra* extra)
+{
+    if (!extra || !extra->contextH || !*extra->contextH || extra->e_type != PF_Event_DRAW) return false;
+    const PF_WindowType window = (*extra->contextH)->w_type;
+    return window == PF_Window_COMP || window == PF_Window_LAYER;
+}
+
+}  // namespace
+
+PF_Err HandleEvent(PF_InData* in_data, PF_OutData*, PF_ParamDef* params[], PF_EventExtra* extra)
+{
+    if (!IsOverlayDrawEvent(extra)) return PF_Err_NONE;
+    {
+        AEGP_SuiteHandler suites(in_data->pica_basicP);
+        if (in_data->appl_id != kPremiereApplId) {
+            DRAWBOT_DrawRef drawing_ref = nullptr;
+            const PF_Err err = suites.EffectCustomUISuite1()->PF_GetDrawingReference(extra->contextH, &drawing_ref);
+            if (err == PF_Err_NONE && drawing_ref)
+                DrawHud(in_data, extra, suites, drawing_ref, BuildHudGeo(in_data, params));
+        }
+    }
+    extra->evt_out_flags = PF_EO_HANDLED_EVENT;
     return PF_Err_NONE;
 }
