@@ -1,8 +1,132 @@
+// "PF Effect Custom UI Suite", "PF Effect Custom UI Overlay Theme Suite" and the DrawBot draw, supplier and
+// path suites. Each function can be made to fail as "cb:<FunctionName>"; in NoResult mode it reports success
+// and hands back no supplier, path or reference, or does nothing.
 #include "host.h"
+#include "overlay.h"
 #include "roles.h"
 
 namespace pilo {
 
-void RegisterOverlaySuites(Host&) {}
+namespace {
+
+// The active canvas once the fault check passed; otherwise null with *err set.
+OverlayCanvas* Enter(const char* site, PF_Err* err)
+{
+    Host* host = CurrentHost();
+    const ActiveOverlay active = CurrentOverlay();
+    if (!host || !active.canvas) {
+        if (host) host->balance().Fault(std::string(site) + " outside a draw event");
+        *err = PF_Err_BAD_CALLBACK_PARAM;
+        return nullptr;
+    }
+    const FaultDecision fault = host->faults().Check(site);
+    if (fault.fail) {
+        *err = fault.code;  // 0 in NoResult mode
+        return nullptr;
+    }
+    *err = PF_Err_NONE;
+    return active.canvas;
+}
+
+PF_Err GetDrawingReference(const PF_ContextH context, DRAWBOT_DrawRef* reference)
+{
+    if (reference) *reference = nullptr;
+    PF_Err err = PF_Err_NONE;
+    OverlayCanvas* canvas = Enter("cb:PF_GetDrawingReference", &err);
+    if (!canvas) return err;
+    if (!reference) return PF_Err_BAD_CALLBACK_PARAM;
+    if (context != CurrentOverlay().context) {
+        CurrentHost()->balance().Fault("PF_GetDrawingReference with a foreign context");
+        return PF_Err_BAD_CALLBACK_PARAM;
+    }
+    *reference = canvas->reference();
+    return PF_Err_NONE;
+}
+
+PF_Err GetPreferredVertexSize(A_FpShort* size)
+{
+    PF_Err err = PF_Err_NONE;
+    OverlayCanvas* canvas = Enter("cb:PF_GetPreferredVertexSize", &err);
+    if (!canvas) return err;
+    if (!size) return PF_Err_BAD_CALLBACK_PARAM;
+    *size = canvas->vertex_size();
+    return PF_Err_NONE;
+}
+
+PF_Err StrokePath(const DRAWBOT_DrawRef ref, const DRAWBOT_PathRef path, PF_Boolean draw_shadow)
+{
+    PF_Err err = PF_Err_NONE;
+    OverlayCanvas* canvas = Enter("cb:PF_StrokePath", &err);
+    return canvas ? canvas->StrokePath(ref, path, draw_shadow != 0) : err;
+}
+
+PF_Err FillVertex(const DRAWBOT_DrawRef ref, const A_FloatPoint* center, PF_Boolean draw_shadow)
+{
+    PF_Err err = PF_Err_NONE;
+    OverlayCanvas* canvas = Enter("cb:PF_FillVertex", &err);
+    return canvas ? canvas->FillVertex(ref, center, draw_shadow != 0) : err;
+}
+
+A_Err GetSupplier(DRAWBOT_DrawRef ref, DRAWBOT_SupplierRef* supplier)
+{
+    if (supplier) *supplier = nullptr;
+    PF_Err err = PF_Err_NONE;
+    OverlayCanvas* canvas = Enter("cb:GetSupplier", &err);
+    return canvas ? canvas->GetSupplier(ref, supplier) : err;
+}
+
+A_Err NewPath(DRAWBOT_SupplierRef supplier, DRAWBOT_PathRef* path)
+{
+    if (path) *path = nullptr;
+    PF_Err err = PF_Err_NONE;
+    OverlayCanvas* canvas = Enter("cb:NewPath", &err);
+    return canvas ? canvas->NewPath(supplier, path) : err;
+}
+
+A_Err ReleaseObject(DRAWBOT_ObjectRef object)
+{
+    PF_Err err = PF_Err_NONE;
+    OverlayCanvas* canvas = Enter("cb:ReleaseObject", &err);
+    return canvas ? canvas->ReleaseObject(object) : err;
+}
+
+A_Err MoveTo(DRAWBOT_PathRef path, float x, float y)
+{
+    PF_Err err = PF_Err_NONE;
+    OverlayCanvas* canvas = Enter("cb:MoveTo", &err);
+    return canvas ? canvas->MoveTo(path, x, y) : err;
+}
+
+A_Err LineTo(DRAWBOT_PathRef path, float x, float y)
+{
+    PF_Err err = PF_Err_NONE;
+    OverlayCanvas* canvas = Enter("cb:LineTo", &err);
+    return canvas ? canvas->LineTo(path, x, y) : err;
+}
+
+A_Err Close(DRAWBOT_PathRef path)
+{
+    PF_Err err = PF_Err_NONE;
+    OverlayCanvas* canvas = Enter("cb:Close", &err);
+    return canvas ? canvas->Close(path) : err;
+}
+
+const PF_EffectCustomUISuite1 kCustomUISuite = {GetDrawingReference};
+const PF_EffectCustomUIOverlayThemeSuite1 kOverlayThemeSuite = {GetPreferredVertexSize, StrokePath, FillVertex};
+const DRAWBOT_DrawbotSuite1 kDrawbotSuite = {GetSupplier};
+const DRAWBOT_SupplierSuite1 kSupplierSuite = {NewPath, ReleaseObject};
+const DRAWBOT_PathSuite1 kPathSuite = {MoveTo, LineTo, Close};
+
+}  // namespace
+
+void RegisterOverlaySuites(Host& host)
+{
+    host.suites().Register(kPFEffectCustomUISuite, kPFEffectCustomUISuiteVersion1, &kCustomUISuite);
+    host.suites().Register(kPFEffectCustomUIOverlayThemeSuite, kPFEffectCustomUIOverlayThemeSuiteVersion1,
+                           &kOverlayThemeSuite);
+    host.suites().Register(kDRAWBOT_DrawSuite, kDRAWBOT_DrawSuite_Version1, &kDrawbotSuite);
+    host.suites().Register(kDRAWBOT_SupplierSuite, kDRAWBOT_SupplierSuite_Version1, &kSupplierSuite);
+    host.suites().Register(kDRAWBOT_PathSuite, kDRAWBOT_PathSuite_Version1, &kPathSuite);
+}
 
 }  // namespace pilo
