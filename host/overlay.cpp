@@ -27,6 +27,25 @@ private:
     ActiveOverlay previous_;
 };
 
+// Custom-UI events see the layer at full resolution, whatever resolution frames are rendered at.
+class FullResolutionScope {
+public:
+    explicit FullResolutionScope(Host& host) : host_(host)
+    {
+        const PF_InData in = host.MakeInData();
+        x_ = in.downsample_x;
+        y_ = in.downsample_y;
+        host.SetDownsample(PF_RationalScale{1, 1}, PF_RationalScale{1, 1});
+    }
+    ~FullResolutionScope() { host_.SetDownsample(x_, y_); }
+    FullResolutionScope(const FullResolutionScope&) = delete;
+    FullResolutionScope& operator=(const FullResolutionScope&) = delete;
+
+private:
+    Host& host_;
+    PF_RationalScale x_{}, y_{};
+};
+
 bool PositiveFinite(double v)
 {
     return std::isfinite(v) && v > 0;
@@ -221,6 +240,7 @@ OverlayEventResult OverlaySession::Send(PF_EventType type, PF_EventOutFlags flag
     extra.cbs.frame_to_source = FrameToSourceCallback;
 
     ActiveOverlayScope scope(&canvas_, extra.contextH);
+    FullResolutionScope full_resolution(host_);
     PF_OutData out{};
     OverlayEventResult result;
     result.err = host_.Send(PF_Cmd_EVENT, out, &extra);

@@ -120,7 +120,8 @@ public:
     // The theme's preferred vertex size, in frame pixels.
     void SetVertexSize(float size) { canvas_.set_vertex_size(size); }
 
-    // One event at the host's current time and parameter values. `flags_before` is what the host puts in
+    // One event at the host's current time and parameter values, at full resolution (the window's zoom,
+    // not the render's downsampling, scales the drawing). `flags_before` is what the host puts in
     // evt_out_flags before the call. The recording is cleared first.
     OverlayEventResult Send(PF_EventType type, PF_EventOutFlags flags_before = PF_EO_NONE);
     OverlayEventResult Draw() { return Send(PF_Event_DRAW); }
