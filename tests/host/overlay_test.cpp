@@ -504,6 +504,16 @@ TEST_F(OverlayTest, CompositionWindowMapsThroughLayerPlacementAndZoom)
     EXPECT_EQ(calls, std::vector<std::string>(96 + 2 + 3 + 1, "cb:source_to_frame"));
 }
 
+TEST_F(OverlayTest, EventsSeeTheLayerAtFullResolution)
+{
+    // Rendering at half resolution does not shrink the overlay: the window's zoom does that.
+    host->SetDownsample(PF_RationalScale{1, 2}, PF_RationalScale{1, 2});
+    Set({{"Gradient Geometry", "Ellipse"}, {"Gradient Size", "10"}, {"Gradient Center", "120,60"}});
+    EXPECT_TRUE(At(Draw().Vertices().back(), 120, 60));
+    EXPECT_EQ(host->MakeInData().downsample_x.den, 2u);
+    EXPECT_EQ(host->MakeInData().downsample_y.den, 2u);
+}
+
 TEST_F(OverlayTest, CoordinateCallbackFailuresAreIgnored)
 {
     OverlayView view;
