@@ -54,5 +54,7 @@ int FindParam(const Host& host, const std::string& name);
 std::pair<std::string, std::string> SplitAssignment(const std::string& text, const std::string& option);
 // Rendering frames and sequences to image files (-o).
 std::unique_ptr<Feature> MakeRenderFeature();
+// The effect's overlay over rendered frames (--overlay) and as JSON (--overlay-json).
+std::unique_ptr<Feature> MakeOverlayFeature();
 
 }  // namespace pilo::cli

@@ -115,6 +115,7 @@ int main(int argc, char** argv)
     std::vector<std::unique_ptr<Feature>> features;
     features.push_back(MakeControlsFeature());  // edits first: later features see the edited values
     features.push_back(MakeInfoFeature());
+    features.push_back(MakeOverlayFeature());  // before rendering: it decorates the rendered frames
     features.push_back(MakeRenderFeature());
     for (auto& feature : features) feature->AddOptions(app);
 
