@@ -3,7 +3,6 @@
 #include <cmath>
 #include <fstream>
 #include <iostream>
-#include <regex>
 
 #include "cli.h"
 #include "overlay.h"
@@ -16,10 +15,21 @@ namespace {
 
 OverlayPoint ParsePosition(const std::string& text)
 {
-    static const std::regex pattern(R"(\s*([-+]?[0-9]*\.?[0-9]+(?:[eE][-+]?[0-9]+)?)\s*,\s*([-+]?[0-9]*\.?[0-9]+(?:[eE][-+]?[0-9]+)?)\s*)");
-    std::smatch m;
-    if (!std::regex_match(text, m, pattern)) throw UsageError("--layer-pos expects 'X,Y', got '" + text + "'");
-    return {std::stod(m[1].str()), std::stod(m[2].str())};
+    const auto number = [&](const std::string& part) {
+        size_t used = 0;
+        double value = 0;
+        try {
+            value = std::stod(part, &used);
+        } catch (const std::exception&) {
+            used = 0;
+        }
+        if (used == 0 || part.find_first_not_of(" ", used) != std::string::npos || !std::isfinite(value))
+            throw UsageError("--layer-pos expects 'X,Y' in composition pixels, got '" + text + "'");
+        return value;
+    };
+    const auto comma = text.find(',');
+    if (comma == std::string::npos) number("");
+    return {number(text.substr(0, comma)), number(text.substr(comma + 1))};
 }
 
 // Frame pixels per layer pixel of the render: the host's downsampling.
@@ -105,12 +115,14 @@ public:
         const bool comp = window_ == "comp";
         if ((app_->count("--comp-zoom") || app_->count("--layer-pos")) && !comp)
             throw UsageError("--comp-zoom and --layer-pos place the composition window: add --overlay comp");
-        if (overlay && !app_->count("--output"))
-            throw UsageError("--overlay draws over the rendered frame: give -o FILE");
         if (!layer_pos_.empty()) position_ = ParsePosition(layer_pos_);
+        // With --overlay-json alone, --overlay only names the window.
+        const bool render = app_->count("--output") > 0;
+        if (overlay && !render && json_path_.empty())
+            throw UsageError("--overlay draws over the rendered frame: give -o FILE (or --overlay-json FILE)");
 
         if (!json_path_.empty()) WriteJson(*session.host);
-        if (overlay) {
+        if (overlay && render) {
             Host* host = session.host.get();
             session.frame_decorators.push_back([this, host](World& frame, double) { Decorate(*host, frame); });
         }
