@@ -256,9 +256,9 @@ PF_Err OverlaySession::Map(const char* site, PF_ContextH context, PF_FixedPoint*
         host_.balance().Fault(std::string(site) + " with a foreign context");
         return PF_Err_BAD_CALLBACK_PARAM;
     }
-    // A failing callback leaves the point as it was.
+    // A failing callback leaves the point as it was; a no-result fault leaves it working.
     const FaultDecision fault = host_.faults().Check(site);
-    if (fault.fail) return fault.code;
+    if (fault.fail && fault.mode == FaultMode::ErrorCode) return fault.code;
     const OverlayPoint p = transform(OverlayPoint{FromFixed(pt->x), FromFixed(pt->y)});
     pt->x = ToFixed(p.x);
     pt->y = ToFixed(p.y);

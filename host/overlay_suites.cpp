@@ -1,6 +1,7 @@
 // "PF Effect Custom UI Suite", "PF Effect Custom UI Overlay Theme Suite" and the DrawBot draw, supplier and
-// path suites. Each function can be made to fail as "cb:<FunctionName>"; in NoResult mode it reports success
-// and hands back no supplier, path or reference, or does nothing.
+// path suites. Each function can be made to fail as "cb:<FunctionName>". In NoResult mode the three that
+// hand out an object (drawing reference, supplier, path) report success and hand out null; the others,
+// having no result object, work as usual.
 #include "host.h"
 #include "overlay.h"
 #include "roles.h"
@@ -9,8 +10,10 @@ namespace pilo {
 
 namespace {
 
+enum class Yields { Object, Nothing };
+
 // The active canvas once the fault check passed; otherwise null with *err set.
-OverlayCanvas* Enter(const char* site, PF_Err* err)
+OverlayCanvas* Enter(const char* site, PF_Err* err, Yields yields = Yields::Nothing)
 {
     Host* host = CurrentHost();
     const ActiveOverlay active = CurrentOverlay();
@@ -20,7 +23,8 @@ OverlayCanvas* Enter(const char* site, PF_Err* err)
         return nullptr;
     }
     const FaultDecision fault = host->faults().Check(site);
-    if (fault.fail) {
+    const bool no_result = fault.mode == FaultMode::NoResult;
+    if (fault.fail && (!no_result || yields == Yields::Object)) {
         *err = fault.code;  // 0 in NoResult mode
         return nullptr;
     }
@@ -32,7 +36,7 @@ PF_Err GetDrawingReference(const PF_ContextH context, DRAWBOT_DrawRef* reference
 {
     if (reference) *reference = nullptr;
     PF_Err err = PF_Err_NONE;
-    OverlayCanvas* canvas = Enter("cb:PF_GetDrawingReference", &err);
+    OverlayCanvas* canvas = Enter("cb:PF_GetDrawingReference", &err, Yields::Object);
     if (!canvas) return err;
     if (!reference) return PF_Err_BAD_CALLBACK_PARAM;
     if (context != CurrentOverlay().context) {
@@ -71,7 +75,7 @@ A_Err GetSupplier(DRAWBOT_DrawRef ref, DRAWBOT_SupplierRef* supplier)
 {
     if (supplier) *supplier = nullptr;
     PF_Err err = PF_Err_NONE;
-    OverlayCanvas* canvas = Enter("cb:GetSupplier", &err);
+    OverlayCanvas* canvas = Enter("cb:GetSupplier", &err, Yields::Object);
     return canvas ? canvas->GetSupplier(ref, supplier) : err;
 }
 
@@ -79,7 +83,7 @@ A_Err NewPath(DRAWBOT_SupplierRef supplier, DRAWBOT_PathRef* path)
 {
     if (path) *path = nullptr;
     PF_Err err = PF_Err_NONE;
-    OverlayCanvas* canvas = Enter("cb:NewPath", &err);
+    OverlayCanvas* canvas = Enter("cb:NewPath", &err, Yields::Object);
     return canvas ? canvas->NewPath(supplier, path) : err;
 }
 
