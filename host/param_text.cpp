@@ -55,6 +55,21 @@ int HexDigit(char c)
 
 }  // namespace
 
+bool ParseHexColor(const std::string& text, PF_Pixel& color)
+{
+    if ((text.size() != 7 && text.size() != 9) || text[0] != '#') return false;
+    int digits[8] = {};
+    for (size_t i = 1; i < text.size(); ++i) {
+        digits[i - 1] = HexDigit(text[i]);
+        if (digits[i - 1] < 0) return false;
+    }
+    color.red = static_cast<A_u_char>(digits[0] * 16 + digits[1]);
+    color.green = static_cast<A_u_char>(digits[2] * 16 + digits[3]);
+    color.blue = static_cast<A_u_char>(digits[4] * 16 + digits[5]);
+    color.alpha = text.size() == 9 ? static_cast<A_u_char>(digits[6] * 16 + digits[7]) : 255;
+    return true;
+}
+
 PF_Fixed ToFixed(double value)
 {
     if (std::isnan(value)) return 0;
@@ -147,19 +162,10 @@ PF_ParamDef ParseParamValue(const ParamEntry& entry, const std::string& text)
             throw std::invalid_argument(what + ": expected on or off, got '" + text + "'");
         }
         return value;
-    case PF_Param_COLOR: {
-        const bool ok = (t.size() == 7 || t.size() == 9) && t[0] == '#';
-        int digits[8] = {};
-        for (size_t i = 1; ok && i < t.size(); ++i) digits[i - 1] = HexDigit(t[i]);
-        bool valid = ok;
-        for (size_t i = 1; valid && i < t.size(); ++i) valid = digits[i - 1] >= 0;
-        if (!valid) throw std::invalid_argument(what + ": expected a colour as #RRGGBB, got '" + text + "'");
-        value.u.cd.value.red = static_cast<A_u_char>(digits[0] * 16 + digits[1]);
-        value.u.cd.value.green = static_cast<A_u_char>(digits[2] * 16 + digits[3]);
-        value.u.cd.value.blue = static_cast<A_u_char>(digits[4] * 16 + digits[5]);
-        value.u.cd.value.alpha = t.size() == 9 ? static_cast<A_u_char>(digits[6] * 16 + digits[7]) : 255;
+    case PF_Param_COLOR:
+        if (!ParseHexColor(t, value.u.cd.value))
+            throw std::invalid_argument(what + ": expected a colour as #RRGGBB, got '" + text + "'");
         return value;
-    }
     default:
         throw std::invalid_argument(what + " (" + ParamTypeName(entry.def.param_type) + ") takes no value");
     }

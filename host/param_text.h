@@ -18,6 +18,9 @@ std::string FormatParamValue(const ParamEntry& entry, const PF_ParamDef& value);
 void WriteParamValueJson(JsonWriter& json, const ParamEntry& entry, const PF_ParamDef& value);
 std::string ParamTypeName(PF_ParamType type);
 
+// Parses '#RRGGBB' or '#RRGGBBAA' (alpha 255 when absent); false when the text is neither.
+bool ParseHexColor(const std::string& text, PF_Pixel& color);
+
 // 16.16 fixed point, nearest value with halves upward, clamped to what 32 bits hold.
 PF_Fixed ToFixed(double value);
 double FromFixed(PF_Fixed value);

@@ -211,6 +211,11 @@ void WriteImage(const World& frame, const std::string& path)
         }
     }
 
+    // Frames of a sequence usually go into a folder of their own; make it when it is missing.
+    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+    std::error_code ec;
+    if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+    if (ec) throw std::runtime_error("cannot write '" + path + "': cannot create '" + parent.string() + "': " + ec.message());
     auto output = OIIO::ImageOutput::create(path);
     if (!output) throw std::runtime_error("cannot write '" + path + "': " + OIIO::geterror());
     OIIO::ImageSpec spec(frame.width(), frame.height(), 4, format);

@@ -4,12 +4,12 @@
 #include <cmath>
 #include <cstdio>
 #include <iostream>
-#include <regex>
 
 #include <OpenImageIO/imageio.h>
 
 #include "cli.h"
 #include "image_io.h"
+#include "param_text.h"
 #include "renderer.h"
 
 namespace pilo::cli {
@@ -18,35 +18,57 @@ namespace {
 
 PixelValue ParseFill(const std::string& text)
 {
-    static const std::regex pattern("#([0-9a-fA-F]{6}|[0-9a-fA-F]{8})");
-    if (!std::regex_match(text, pattern)) throw UsageError("--fill expects '#RRGGBB' or '#RRGGBBAA', got '" + text + "'");
-    auto byte = [&](size_t at) { return std::stoi(text.substr(at, 2), nullptr, 16) / 255.0; };
-    return PixelValue{text.size() == 9 ? byte(7) : 1.0, byte(1), byte(3), byte(5)};
+    PF_Pixel color{};
+    if (!ParseHexColor(text, color)) throw UsageError("--fill expects '#RRGGBB' or '#RRGGBBAA', got '" + text + "'");
+    return PixelValue{color.alpha / 255.0, color.red / 255.0, color.green / 255.0, color.blue / 255.0};
+}
+
+// A whole number of at most nine digits at the start of `text`; `used` gets the digit count (0 if none).
+int LeadingNumber(const std::string& text, size_t& used)
+{
+    used = 0;
+    int value = 0;
+    while (used < text.size() && used < 9 && text[used] >= '0' && text[used] <= '9')
+        value = value * 10 + (text[used++] - '0');
+    return value;
 }
 
 // A frame range "A-B" (or a single frame "A").
 std::pair<int, int> ParseFrames(const std::string& text)
 {
-    static const std::regex pattern("(\\d+)(?:-(\\d+))?");
-    std::smatch m;
-    if (!std::regex_match(text, m, pattern)) throw UsageError("--frames expects 'A-B', got '" + text + "'");
-    const int first = std::stoi(m[1].str());
-    const int last = m[2].matched ? std::stoi(m[2].str()) : first;
+    size_t used = 0;
+    const int first = LeadingNumber(text, used);
+    int last = first;
+    bool ok = used > 0;
+    if (ok && used < text.size()) {
+        size_t more = 0;
+        ok = text[used] == '-';
+        if (ok) last = LeadingNumber(text.substr(used + 1), more);
+        ok = ok && more > 0 && used + 1 + more == text.size();
+    }
+    if (!ok) throw UsageError("--frames expects 'A-B', got '" + text + "'");
     if (last < first) throw UsageError("--frames: the last frame comes before the first in '" + text + "'");
     return {first, last};
 }
 
-// The output name of frame n: the one printf-style %d / %0Nd in the pattern replaced.
+// The output name of frame n: the first printf-style %d / %0Nd in the pattern replaced.
 std::string FramePath(const std::string& pattern, int frame)
 {
-    static const std::regex number("%(0\\d+)?d");
-    std::smatch m;
-    if (!std::regex_search(pattern, m, number))
-        throw UsageError("-o must hold a frame number pattern such as %04d when rendering --frames");
-    const int width = m[1].matched ? std::stoi(m[1].str()) : 0;
-    char digits[32];
-    std::snprintf(digits, sizeof digits, "%0*d", width, frame);
-    return m.prefix().str() + digits + m.suffix().str();
+    for (size_t at = pattern.find('%'); at != std::string::npos; at = pattern.find('%', at + 1)) {
+        size_t end = at + 1;
+        int width = 0;
+        if (end < pattern.size() && pattern[end] == '0') {
+            size_t used = 0;
+            width = LeadingNumber(pattern.substr(end + 1), used);
+            if (used == 0) continue;
+            end += 1 + used;
+        }
+        if (end >= pattern.size() || pattern[end] != 'd') continue;
+        char digits[32];
+        std::snprintf(digits, sizeof digits, "%0*d", width > 20 ? 20 : width, frame);
+        return pattern.substr(0, at) + digits + pattern.substr(end + 1);
+    }
+    throw UsageError("-o must hold a frame number pattern such as %04d when rendering --frames");
 }
 
 class ProgressBar {
