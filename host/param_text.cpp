@@ -19,16 +19,8 @@ std::string Trim(const std::string& s)
 
 double ParseNumber(const std::string& text, const std::string& what)
 {
-    const std::string t = Trim(text);
-    size_t used = 0;
     double value = 0;
-    try {
-        value = std::stod(t, &used);
-    } catch (const std::exception&) {
-        used = 0;
-    }
-    if (t.empty() || used != t.size() || !std::isfinite(value))
-        throw std::invalid_argument(what + ": '" + text + "' is not a number");
+    if (!ParseFiniteNumber(text, value)) throw std::invalid_argument(what + ": '" + text + "' is not a number");
     return value;
 }
 
@@ -54,6 +46,18 @@ int HexDigit(char c)
 }
 
 }  // namespace
+
+bool ParseFiniteNumber(const std::string& text, double& value)
+{
+    const std::string t = Trim(text);
+    size_t used = 0;
+    try {
+        value = std::stod(t, &used);
+    } catch (const std::exception&) {
+        return false;
+    }
+    return !t.empty() && used == t.size() && std::isfinite(value);
+}
 
 bool ParseHexColor(const std::string& text, PF_Pixel& color)
 {
@@ -103,6 +107,21 @@ std::string ParamTypeName(PF_ParamType type)
     case PF_Param_BUTTON: return "button";
     default: return "type " + std::to_string(type);
     }
+}
+
+PF_ParamDef WithDefaultValue(const PF_ParamDef& def)
+{
+    PF_ParamDef out = def;
+    switch (def.param_type) {
+    case PF_Param_POPUP: out.u.pd.value = def.u.pd.dephault; break;
+    case PF_Param_ANGLE: out.u.ad.value = def.u.ad.dephault; break;
+    case PF_Param_FLOAT_SLIDER: out.u.fs_d.value = def.u.fs_d.dephault; break;
+    case PF_Param_SLIDER: out.u.sd.value = def.u.sd.dephault; break;
+    case PF_Param_CHECKBOX: out.u.bd.value = def.u.bd.dephault; break;
+    case PF_Param_COLOR: out.u.cd.value = def.u.cd.dephault; break;
+    default: break;
+    }
+    return out;
 }
 
 PF_ParamDef ParseParamValue(const ParamEntry& entry, const std::string& text)

@@ -17,7 +17,11 @@ std::string FormatParamValue(const ParamEntry& entry, const PF_ParamDef& value);
 // checkboxes true/false, numbers as numbers, anything without a value null.
 void WriteParamValueJson(JsonWriter& json, const ParamEntry& entry, const PF_ParamDef& value);
 std::string ParamTypeName(PF_ParamType type);
+// The definition with its default copied into the value (point defaults stay percentages, so points are left).
+PF_ParamDef WithDefaultValue(const PF_ParamDef& def);
 
+// Parses a finite decimal number, surrounding blanks allowed; false for anything else.
+bool ParseFiniteNumber(const std::string& text, double& value);
 // Parses '#RRGGBB' or '#RRGGBBAA' (alpha 255 when absent); false when the text is neither.
 bool ParseHexColor(const std::string& text, PF_Pixel& color);
 

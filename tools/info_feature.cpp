@@ -44,52 +44,26 @@ std::string RangeText(const PF_ParamDef& def)
 std::string DefaultText(const ParamEntry& entry)
 {
     const PF_ParamDef& def = entry.def;
-    char buffer[64];
-    switch (def.param_type) {
-    case PF_Param_POPUP:
-        return std::to_string(def.u.pd.dephault) + " (" +
-               (def.u.pd.dephault >= 1 && def.u.pd.dephault <= static_cast<int>(entry.choices.size())
-                    ? entry.choices[static_cast<size_t>(def.u.pd.dephault - 1)]
-                    : std::string("?")) +
-               ")";
-    case PF_Param_POINT:
+    if (def.param_type == PF_Param_POINT) {
+        char buffer[64];
         std::snprintf(buffer, sizeof buffer, "%g%%,%g%%", FromFixed(def.u.td.x_dephault),
                       FromFixed(def.u.td.y_dephault));
         return buffer;
-    case PF_Param_ANGLE:
-        std::snprintf(buffer, sizeof buffer, "%g", FromFixed(def.u.ad.dephault));
-        return buffer;
-    case PF_Param_FLOAT_SLIDER:
-        std::snprintf(buffer, sizeof buffer, "%g", def.u.fs_d.dephault);
-        return buffer;
-    case PF_Param_SLIDER:
-        return std::to_string(def.u.sd.dephault);
-    case PF_Param_CHECKBOX:
-        return def.u.bd.dephault ? "on" : "off";
-    case PF_Param_COLOR:
-        std::snprintf(buffer, sizeof buffer, "#%02X%02X%02X", def.u.cd.dephault.red, def.u.cd.dephault.green,
-                      def.u.cd.dephault.blue);
-        return buffer;
-    default:
-        return "";
     }
+    const std::string text = FormatParamValue(entry, WithDefaultValue(def));
+    if (def.param_type == PF_Param_POPUP) return std::to_string(def.u.pd.dephault) + " (" + text + ")";
+    return text;
 }
 
 void WriteDefaultJson(JsonWriter& json, const ParamEntry& entry)
 {
     const PF_ParamDef& def = entry.def;
-    switch (def.param_type) {
-    case PF_Param_POPUP: json.Integer(def.u.pd.dephault); break;
-    case PF_Param_POINT:
+    if (def.param_type == PF_Param_POINT)
         json.BeginArray().Number(FromFixed(def.u.td.x_dephault)).Number(FromFixed(def.u.td.y_dephault)).EndArray();
-        break;
-    case PF_Param_ANGLE: json.Number(FromFixed(def.u.ad.dephault)); break;
-    case PF_Param_FLOAT_SLIDER: json.Number(def.u.fs_d.dephault); break;
-    case PF_Param_SLIDER: json.Integer(def.u.sd.dephault); break;
-    case PF_Param_CHECKBOX: json.Bool(def.u.bd.dephault != 0); break;
-    case PF_Param_COLOR: json.String(DefaultText(entry)); break;
-    default: json.Null(); break;
-    }
+    else if (def.param_type == PF_Param_POPUP)
+        json.Integer(def.u.pd.dephault);
+    else
+        WriteParamValueJson(json, entry, WithDefaultValue(def));
 }
 
 class InfoFeature : public Feature {

@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "cli.h"
+#include "param_text.h"
 #include "overlay.h"
 #include "overlay_json.h"
 #include "overlay_raster.h"
@@ -16,14 +17,8 @@ namespace {
 OverlayPoint ParsePosition(const std::string& text)
 {
     const auto number = [&](const std::string& part) {
-        size_t used = 0;
         double value = 0;
-        try {
-            value = std::stod(part, &used);
-        } catch (const std::exception&) {
-            used = 0;
-        }
-        if (used == 0 || part.find_first_not_of(" ", used) != std::string::npos || !std::isfinite(value))
+        if (!ParseFiniteNumber(part, value))
             throw UsageError("--layer-pos expects 'X,Y' in composition pixels, got '" + text + "'");
         return value;
     };
