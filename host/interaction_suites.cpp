@@ -74,14 +74,15 @@ A_Err DisposeEffect(AEGP_EffectRefH effectH)
 {
     Host* host = CurrentHost();
     if (!host) return PF_Err_BAD_CALLBACK_PARAM;
+    // A failing disposal still takes the reference back, as a failing check-in does: the caller has no
+    // second chance to return it.
     const FaultDecision fault = host->faults().Check("cb:AEGP_DisposeEffect");
-    if (fault.fail) return fault.code;
     if (!host->references().Close(Handle(effectH), RefKind::Effect)) {
         host->balance().Fault("AEGP_DisposeEffect with an effect reference that is not live");
         return PF_Err_BAD_CALLBACK_PARAM;
     }
     host->balance().Release(kEffectRef, kEffectKey);
-    return PF_Err_NONE;
+    return fault.fail ? fault.code : PF_Err_NONE;
 }
 
 A_Err GetNewEffectStreamByIndex(AEGP_PluginID, AEGP_EffectRefH effect_refH, PF_ParamIndex index,
@@ -108,12 +109,11 @@ A_Err DisposeStream(AEGP_StreamRefH streamH)
     Host* host = CurrentHost();
     if (!host) return PF_Err_BAD_CALLBACK_PARAM;
     const FaultDecision fault = host->faults().Check("cb:AEGP_DisposeStream");
-    if (fault.fail) return fault.code;
     const auto index = StreamIndex(*host, streamH, "AEGP_DisposeStream");
     if (!index) return PF_Err_BAD_CALLBACK_PARAM;
     host->references().Close(Handle(streamH), RefKind::Stream);
     host->balance().Release(kStreamRef, StreamKey(*index));
-    return PF_Err_NONE;
+    return fault.fail ? fault.code : PF_Err_NONE;
 }
 
 A_Err SetDynamicStreamFlag(AEGP_StreamRefH streamH, AEGP_DynStreamFlags one_flag, A_Boolean, A_Boolean setB)

@@ -1,0 +1,274 @@
+#include "fault_campaign.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <set>
+#include <sstream>
+
+namespace campaign {
+
+namespace {
+
+constexpr unsigned char kPattern = 0x5A;
+
+// Keeps the module loaded between the many short-lived hosts of a campaign.
+pilo::Host& Anchor()
+{
+    static pilo::Host anchor(PILO_MODULE_PATH);
+    return anchor;
+}
+
+// Calls that hand something back, and so can succeed without handing it.
+const std::set<std::string> kHandsBack = {
+    "cb:checkout_layer_pixels", "cb:checkout_output",     "cb:AEGP_GetNewEffectForEffect",
+    "cb:AEGP_GetNewEffectStreamByIndex", "cb:PF_GetDrawingReference", "cb:GetSupplier",
+    "cb:NewPath",
+};
+
+// Calls whose host function has no way to report a failure: only a throw can break them.
+const std::set<std::string> kCannotFail = {"cb:ansi.sprintf", "cb:ansi.strcpy"};
+
+std::map<std::string, std::pair<Tally, int>>& Totals()
+{
+    static std::map<std::string, std::pair<Tally, int>> totals;
+    return totals;
+}
+
+std::string Describe(const Scenario& s, const FaultPoint& p, Mode mode)
+{
+    return s.command + " [" + s.variant + "] with " + p.site + " #" + std::to_string(p.occurrence) + " failing (" +
+           ModeName(mode) + ")";
+}
+
+// Runs the scenario once on a fresh host; `fault` (if any) is armed after the preparation.
+struct Run_ {
+    Observed observed;
+    std::vector<pilo::CallRecord> trace;
+    bool clean = true;
+    std::string report;
+};
+
+Run_ RunOnce(const Scenario& s, const std::function<void(pilo::Host&)>& prepare, const FaultPoint* fault, Mode mode)
+{
+    Run_ out;
+    auto host = NewHost(s.set_up);
+    if (prepare) prepare(*host);
+    host->balance().Reset();
+    host->faults().Clear();
+    if (fault) {
+        const pilo::FaultMode host_mode = mode == Mode::NoResult ? pilo::FaultMode::NoResult
+                                          : mode == Mode::Throw  ? pilo::FaultMode::Throw
+                                                                 : pilo::FaultMode::ErrorCode;
+        host->faults().FailCall(fault->site, fault->occurrence, kInjected, host_mode);
+    }
+    host->faults().StartRecording();
+    out.observed = s.run(*host);
+    out.trace = host->faults().StopRecording();
+    host->faults().Clear();
+    out.clean = host->balance().Clean();
+    out.report = host->balance().Report();
+    return out;
+}
+
+const std::string* Lookup(const Facts& facts, const std::string& name)
+{
+    auto it = facts.find(name);
+    return it == facts.end() ? nullptr : &it->second;
+}
+
+std::string Shown(const std::string* value)
+{
+    return value ? "\"" + *value + "\"" : "(absent)";
+}
+
+}  // namespace
+
+const char* ModeName(Mode mode)
+{
+    switch (mode) {
+    case Mode::ErrorCode:
+        return "error code";
+    case Mode::NoResult:
+        return "no result";
+    case Mode::Throw:
+        return "throws";
+    case Mode::RefuseAlloc:
+        return "allocation refused";
+    }
+    return "?";
+}
+
+std::vector<Mode> ModesFor(const std::string& site)
+{
+    if (site == "alloc") return {Mode::RefuseAlloc};
+    if (kCannotFail.count(site)) return {Mode::Throw};
+    std::vector<Mode> modes = {Mode::ErrorCode};
+    if (site.rfind("suite:", 0) == 0 || kHandsBack.count(site)) modes.push_back(Mode::NoResult);
+    modes.push_back(Mode::Throw);
+    return modes;
+}
+
+std::unique_ptr<pilo::Host> NewHost(bool set_up)
+{
+    Anchor();
+    auto host = std::make_unique<pilo::Host>(PILO_MODULE_PATH);
+    if (set_up) {
+        const PF_Err err = host->Setup();
+        EXPECT_EQ(err, PF_Err_NONE) << "setup of a fresh host";
+    }
+    return host;
+}
+
+PF_OutData PatternedOutData()
+{
+    PF_OutData out;
+    std::memset(&out, kPattern, sizeof out);
+    return out;
+}
+
+std::string OutDataElsewhere(PF_OutData out, const std::function<void(PF_OutData&)>& mask)
+{
+    PF_OutData blank = PatternedOutData();
+    if (mask) {
+        // Blanking the owned fields in both copies leaves only the others to compare.
+        mask(out);
+        mask(blank);
+    }
+    const auto* a = reinterpret_cast<const unsigned char*>(&out);
+    const auto* b = reinterpret_cast<const unsigned char*>(&blank);
+    for (size_t i = 0; i < sizeof out; ++i)
+        if (a[i] != b[i]) return "changed at byte " + std::to_string(i);
+    return "untouched";
+}
+
+std::string Hex(unsigned long value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "0x%lx", value);
+    return text;
+}
+
+std::string ValueText(const PF_ParamDef& def)
+{
+    char text[96];
+    switch (def.param_type) {
+    case PF_Param_POPUP:
+        return std::to_string(def.u.pd.value);
+    case PF_Param_CHECKBOX:
+        return std::to_string(def.u.bd.value);
+    case PF_Param_SLIDER:
+        return std::to_string(def.u.sd.value);
+    case PF_Param_ANGLE:
+        return std::to_string(def.u.ad.value);
+    case PF_Param_POINT:
+        return std::to_string(def.u.td.x_value) + "," + std::to_string(def.u.td.y_value);
+    case PF_Param_FLOAT_SLIDER:
+        std::snprintf(text, sizeof text, "%a", def.u.fs_d.value);
+        return text;
+    case PF_Param_COLOR:
+        std::snprintf(text, sizeof text, "argb %u %u %u %u", def.u.cd.value.alpha, def.u.cd.value.red,
+                      def.u.cd.value.green, def.u.cd.value.blue);
+        return text;
+    default:
+        return "-";
+    }
+}
+
+Tally Run(const Scenario& s)
+{
+    Tally tally;
+    SCOPED_TRACE(s.command + " [" + s.variant + "]");
+
+    const Run_ reference = RunOnce(s, s.prepare, nullptr, Mode::ErrorCode);
+    EXPECT_EQ(reference.observed.result, PF_Err_NONE) << "fault-free run";
+    EXPECT_TRUE(reference.clean) << "fault-free run:\n" << reference.report;
+    std::optional<Run_> twin;
+    if (s.twin) {
+        twin = RunOnce(s, s.twin, nullptr, Mode::ErrorCode);
+        EXPECT_EQ(twin->observed.result, PF_Err_NONE) << "fault-free twin";
+    }
+    const References refs{reference.observed.after, twin ? &twin->observed.after : nullptr};
+
+    for (const pilo::CallRecord& call : reference.trace) {
+        const FaultPoint point{call.site, call.occurrence};
+        ++tally.points;
+        for (Mode mode : ModesFor(point.site)) {
+            ++tally.runs;
+            const std::string what = Describe(s, point, mode);
+            const Expectation expect = s.oracle(point, mode, refs);
+            const Run_ run = RunOnce(s, s.prepare, &point, mode);
+
+            const bool reached = std::any_of(run.trace.begin(), run.trace.end(), [&](const pilo::CallRecord& r) {
+                return r.site == point.site && r.occurrence == point.occurrence;
+            });
+            EXPECT_TRUE(reached) << what << ": the call was not made again";
+            EXPECT_EQ(run.observed.result, expect.result) << what;
+            if (expect.balanced) {
+                EXPECT_TRUE(run.clean) << what << ":\n" << run.report;
+            }
+
+            // Every fact either run knows of is held to its rule.
+            std::set<std::string> names;
+            for (const auto& [name, value] : run.observed.after) names.insert(name);
+            for (const auto& [name, value] : reference.observed.after) names.insert(name);
+            for (const std::string& name : names) {
+                const std::string* got = Lookup(run.observed.after, name);
+                if (auto v = expect.values.find(name); v != expect.values.end()) {
+                    EXPECT_TRUE(got && *got == v->second)
+                        << what << ": " << name << " is " << Shown(got) << ", expected \"" << v->second << "\"";
+                    continue;
+                }
+                auto r = expect.rules.find(name);
+                const Rule rule = r == expect.rules.end() ? expect.otherwise : r->second;
+                const std::string* want = nullptr;
+                const char* as = "";
+                switch (rule) {
+                case Rule::Unchecked:
+                    continue;
+                case Rule::AsFaultFree:
+                    want = Lookup(reference.observed.after, name);
+                    as = "as without the fault";
+                    break;
+                case Rule::AsBefore:
+                    want = Lookup(run.observed.before, name);
+                    as = "as before the command";
+                    break;
+                case Rule::AsTwin:
+                    if (!twin) {
+                        ADD_FAILURE() << what << ": the oracle asks for a twin the scenario lacks";
+                        continue;
+                    }
+                    want = Lookup(twin->observed.after, name);
+                    as = "as in the twin without keyframes";
+                    break;
+                }
+                const bool same = (got == nullptr) == (want == nullptr) && (!got || *got == *want);
+                EXPECT_TRUE(same) << what << ": " << name << " is " << Shown(got) << ", expected " << Shown(want)
+                                  << " (" << as << ")";
+            }
+        }
+    }
+    return tally;
+}
+
+void Add(const std::string& command, const Tally& tally, int scenarios)
+{
+    static std::mutex mutex;
+    std::lock_guard lock(mutex);
+    auto& [total, count] = Totals()[command];
+    total.points += tally.points;
+    total.runs += tally.runs;
+    count += scenarios;
+}
+
+void PrintTally(const std::string& command)
+{
+    const auto& [total, count] = Totals()[command];
+    std::printf("[ campaign ] %-28s %5d fault points, %5d faulted runs, %3d scenarios\n", command.c_str(),
+                total.points, total.runs, count);
+    std::fflush(stdout);
+}
+
+}  // namespace campaign
