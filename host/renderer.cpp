@@ -155,6 +155,8 @@ LegacyRenderResult Renderer::Legacy()
     PF_OutData out{};
     result.err = host_.Call(PF_Cmd_RENDER, in, out, snapshot.data(), result.output.def(), nullptr);
     CheckGuards(host_, input, "input world");
+    if (!input.SamePixels(ConvertWorld(layer_, options_.depth, options_.row_padding)))
+        host_.balance().Fault("input world pixels written");
     CheckGuards(host_, result.output, "output world");
     return result;
 }

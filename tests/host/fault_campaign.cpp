@@ -1,6 +1,7 @@
 #include "fault_campaign.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -22,7 +23,7 @@ pilo::Host& Anchor()
 
 // Calls that hand something back, and so can succeed without handing it.
 const std::set<std::string> kHandsBack = {
-    "cb:checkout_layer_pixels", "cb:checkout_output",     "cb:AEGP_GetNewEffectForEffect",
+    "cb:checkout_layer", "cb:checkout_layer_pixels", "cb:checkout_output",     "cb:AEGP_GetNewEffectForEffect",
     "cb:AEGP_GetNewEffectStreamByIndex", "cb:PF_GetDrawingReference", "cb:GetSupplier",
     "cb:NewPath",
 };
@@ -30,9 +31,14 @@ const std::set<std::string> kHandsBack = {
 // Calls whose host function has no way to report a failure: only a throw can break them.
 const std::set<std::string> kCannotFail = {"cb:ansi.sprintf", "cb:ansi.strcpy"};
 
-std::map<std::string, std::pair<Tally, int>>& Totals()
+struct Total {
+    Tally tally;
+    std::set<std::string> scenarios;
+};
+
+std::map<std::string, Total>& Totals()
 {
-    static std::map<std::string, std::pair<Tally, int>> totals;
+    static std::map<std::string, Total> totals;
     return totals;
 }
 
@@ -50,11 +56,11 @@ struct Run_ {
     std::string report;
 };
 
-Run_ RunOnce(const Scenario& s, const std::function<void(pilo::Host&)>& prepare, const FaultPoint* fault, Mode mode)
+Run_ RunOnce(const Scenario& s, bool twin, const FaultPoint* fault, Mode mode)
 {
     Run_ out;
     auto host = NewHost(s.set_up);
-    if (prepare) prepare(*host);
+    if (s.prepare) s.prepare(*host, twin);
     host->balance().Reset();
     host->faults().Clear();
     if (fault) {
@@ -64,7 +70,7 @@ Run_ RunOnce(const Scenario& s, const std::function<void(pilo::Host&)>& prepare,
         host->faults().FailCall(fault->site, fault->occurrence, kInjected, host_mode);
     }
     host->faults().StartRecording();
-    out.observed = s.run(*host);
+    out.observed = s.run(*host, twin);
     out.trace = host->faults().StopRecording();
     host->faults().Clear();
     out.clean = host->balance().Clean();
@@ -143,6 +149,91 @@ std::string OutDataElsewhere(PF_OutData out, const std::function<void(PF_OutData
     return "untouched";
 }
 
+void SetPopup(pilo::Host& host, int index, A_long value)
+{
+    SetValue(host, index, [&](PF_ParamDefUnion& u) { u.pd.value = value; });
+}
+
+void SetCheckbox(pilo::Host& host, int index, bool on)
+{
+    SetValue(host, index, [&](PF_ParamDefUnion& u) { u.bd.value = on ? 1 : 0; });
+}
+
+void SetSlider(pilo::Host& host, int index, A_long value)
+{
+    SetValue(host, index, [&](PF_ParamDefUnion& u) { u.sd.value = value; });
+}
+
+void SetFloat(pilo::Host& host, int index, double value)
+{
+    SetValue(host, index, [&](PF_ParamDefUnion& u) { u.fs_d.value = value; });
+}
+
+void SetPoint(pilo::Host& host, int index, double x, double y)
+{
+    SetValue(host, index, [&](PF_ParamDefUnion& u) {
+        u.td.x_value = static_cast<PF_Fixed>(std::lround(x * 65536));
+        u.td.y_value = static_cast<PF_Fixed>(std::lround(y * 65536));
+    });
+}
+
+void SetAngle(pilo::Host& host, int index, double degrees)
+{
+    SetValue(host, index, [&](PF_ParamDefUnion& u) { u.ad.value = static_cast<PF_Fixed>(std::lround(degrees * 65536)); });
+}
+
+void SetColor(pilo::Host& host, int index, A_u_char red, A_u_char green, A_u_char blue)
+{
+    SetValue(host, index, [&](PF_ParamDefUnion& u) { u.cd.value = PF_Pixel{255, red, green, blue}; });
+}
+
+void Animate(pilo::Host& host, int index)
+{
+    const PF_ParamDef value = host.params().at(index).def;
+    host.params().SetKeyframe(index, 0.0, value);
+    host.params().SetKeyframe(index, 1.0, value);
+}
+
+Expectation Thrown()
+{
+    Expectation e;
+    e.result = PF_Err_INTERNAL_STRUCT_DAMAGED;
+    e.otherwise = Rule::Unchecked;
+    e.balanced = false;
+    e.Set("PF_OutData elsewhere", Rule::AsFaultFree);
+    return e;
+}
+
+Expectation MissingSuite()
+{
+    Expectation e;
+    e.result = PF_Err_BAD_CALLBACK_PARAM;
+    e.otherwise = Rule::AsBefore;
+    return e;
+}
+
+std::string Message(const PF_OutData& out)
+{
+    return std::string(out.return_msg, strnlen(out.return_msg, sizeof out.return_msg));
+}
+
+std::string Fact(const std::string& what, int index)
+{
+    return what + "[" + std::to_string(index) + "]";
+}
+
+Observed Send(pilo::Host& host, PF_Cmd cmd, void* extra, const std::function<void(Records&)>& prime,
+              const std::function<Facts(pilo::Host&, Records&)>& facts)
+{
+    Records r{host.MakeInData(), host.Snapshot(host.time_seconds()), PatternedOutData()};
+    if (prime) prime(r);
+    Observed o;
+    o.before = facts(host, r);
+    o.result = host.Call(cmd, r.in, r.out, r.params.data(), nullptr, extra);
+    o.after = facts(host, r);
+    return o;
+}
+
 std::string Hex(unsigned long value)
 {
     char text[32];
@@ -176,29 +267,33 @@ std::string ValueText(const PF_ParamDef& def)
     }
 }
 
-Tally Run(const Scenario& s)
+void Run(const Scenario& s)
 {
-    Tally tally;
     SCOPED_TRACE(s.command + " [" + s.variant + "]");
 
-    const Run_ reference = RunOnce(s, s.prepare, nullptr, Mode::ErrorCode);
+    const Run_ reference = RunOnce(s, false, nullptr, Mode::ErrorCode);
     EXPECT_EQ(reference.observed.result, PF_Err_NONE) << "fault-free run";
     EXPECT_TRUE(reference.clean) << "fault-free run:\n" << reference.report;
     std::optional<Run_> twin;
-    if (s.twin) {
-        twin = RunOnce(s, s.twin, nullptr, Mode::ErrorCode);
+    if (s.has_twin) {
+        twin = RunOnce(s, true, nullptr, Mode::ErrorCode);
         EXPECT_EQ(twin->observed.result, PF_Err_NONE) << "fault-free twin";
+        EXPECT_TRUE(twin->clean) << "fault-free twin:\n" << twin->report;
     }
     const References refs{reference.observed.after, twin ? &twin->observed.after : nullptr};
 
-    for (const pilo::CallRecord& call : reference.trace) {
+    if (!s.command_of) Totals()[s.command].scenarios.insert(s.variant);
+    for (size_t position = 0; position < reference.trace.size(); ++position) {
+        const pilo::CallRecord& call = reference.trace[position];
         const FaultPoint point{call.site, call.occurrence};
-        ++tally.points;
+        Total& total = Totals()[s.command_of ? s.command_of(reference.trace, position) : s.command];
+        total.scenarios.insert(s.variant);
+        ++total.tally.points;
         for (Mode mode : ModesFor(point.site)) {
-            ++tally.runs;
+            ++total.tally.runs;
             const std::string what = Describe(s, point, mode);
             const Expectation expect = s.oracle(point, mode, refs);
-            const Run_ run = RunOnce(s, s.prepare, &point, mode);
+            const Run_ run = RunOnce(s, false, &point, mode);
 
             const bool reached = std::any_of(run.trace.begin(), run.trace.end(), [&](const pilo::CallRecord& r) {
                 return r.site == point.site && r.occurrence == point.occurrence;
@@ -241,7 +336,7 @@ Tally Run(const Scenario& s)
                         continue;
                     }
                     want = Lookup(twin->observed.after, name);
-                    as = "as in the twin without keyframes";
+                    as = "as in the twin";
                     break;
                 }
                 const bool same = (got == nullptr) == (want == nullptr) && (!got || *got == *want);
@@ -250,24 +345,13 @@ Tally Run(const Scenario& s)
             }
         }
     }
-    return tally;
-}
-
-void Add(const std::string& command, const Tally& tally, int scenarios)
-{
-    static std::mutex mutex;
-    std::lock_guard lock(mutex);
-    auto& [total, count] = Totals()[command];
-    total.points += tally.points;
-    total.runs += tally.runs;
-    count += scenarios;
 }
 
 void PrintTally(const std::string& command)
 {
-    const auto& [total, count] = Totals()[command];
-    std::printf("[ campaign ] %-28s %5d fault points, %5d faulted runs, %3d scenarios\n", command.c_str(),
-                total.points, total.runs, count);
+    const Total& total = Totals()[command];
+    std::printf("[ campaign ] %-30s %5d fault points, %5d faulted runs, %3zu scenarios\n", command.c_str(),
+                total.tally.points, total.tally.runs, total.scenarios.size());
     std::fflush(stdout);
 }
 

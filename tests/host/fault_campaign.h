@@ -78,35 +78,78 @@ using Oracle = std::function<Expectation(const FaultPoint&, Mode, const Referenc
 struct Scenario {
     std::string command;  // e.g. "UPDATE_PARAMS_UI"
     std::string variant;  // e.g. "Ellipse, controls all greyed"
-    std::function<void(pilo::Host&)> prepare;
-    std::function<Observed(pilo::Host&)> run;
+    // Both get `twin` true for the twin: a variant whose fault-free outcome some failures must reproduce
+    // (Rule::AsTwin), such as the same values without keyframes or the same render over an empty layer.
+    std::function<void(pilo::Host&, bool twin)> prepare;
+    std::function<Observed(pilo::Host&, bool twin)> run;
     Oracle oracle;
-    // A variant of `prepare` whose fault-free outcome some failures must reproduce (Rule::AsTwin).
-    std::function<void(pilo::Host&)> twin;
+    bool has_twin = false;
     bool set_up = true;  // send GLOBAL_SETUP and PARAMS_SETUP before `prepare`
+    // The command a call of the recorded trace belongs to, when one run sends several; by default `command`.
+    std::function<std::string(const std::vector<pilo::CallRecord>& trace, size_t position)> command_of;
 };
 
 // Which failure modes a call site can show.
 std::vector<Mode> ModesFor(const std::string& site);
 
-// Runs the whole campaign of one scenario, reporting every disagreement with the oracle as a test failure.
-// Returns the number of fault points (site occurrences) and the number of faulted runs.
+// Fault points (site occurrences) and faulted runs.
 struct Tally {
     int points = 0;
     int runs = 0;
 };
-Tally Run(const Scenario& scenario);
 
-// Per-command totals, printed by PrintTally.
-void Add(const std::string& command, const Tally& tally, int scenarios = 1);
+// Runs the whole campaign of one scenario, reporting every disagreement with the oracle as a test failure,
+// and adds its counts to the totals of the commands it exercised.
+void Run(const Scenario& scenario);
+
+// Prints the totals of one command: fault points, faulted runs and scenarios.
 void PrintTally(const std::string& command);
 
-// Helpers for runners.
+// ---- helpers for scenarios ----
+
 std::unique_ptr<pilo::Host> NewHost(bool set_up = true);
+
+template <class Fill>
+void SetValue(pilo::Host& host, int index, Fill fill)
+{
+    PF_ParamDef def = host.params().at(index).def;
+    fill(def.u);
+    host.params().SetValue(index, def);
+}
+void SetPopup(pilo::Host& host, int index, A_long value);
+void SetCheckbox(pilo::Host& host, int index, bool on);
+void SetSlider(pilo::Host& host, int index, A_long value);
+void SetFloat(pilo::Host& host, int index, double value);
+void SetPoint(pilo::Host& host, int index, double x, double y);
+void SetAngle(pilo::Host& host, int index, double degrees);
+void SetColor(pilo::Host& host, int index, A_u_char red, A_u_char green, A_u_char blue);
+// Two keys holding the current static value: the parameter is animated, its value at every time unchanged.
+void Animate(pilo::Host& host, int index);
+
+// A throw through the effect: the command reports 512 and leaves everything outside what it owns alone. What
+// it had checked out before the throw may stay out: the throw skips the effect's own releases.
+Expectation Thrown();
+// A suite the command cannot do without: 516, and nothing changed.
+Expectation MissingSuite();
+
 PF_OutData PatternedOutData();
 // "untouched" when every byte of `out` outside the fields `mask` blanks still holds the pattern.
 std::string OutDataElsewhere(PF_OutData out, const std::function<void(PF_OutData&)>& mask);
+std::string Message(const PF_OutData& out);
 std::string ValueText(const PF_ParamDef& def);
 std::string Hex(unsigned long value);
+// "name[index]"
+std::string Fact(const std::string& what, int index);
+
+// The records of one command: fresh PF_InData, the parameter values at the host's current time, and a
+// PF_OutData filled with a pattern so that every write shows.
+struct Records {
+    PF_InData in;
+    pilo::ParamSnapshot params;
+    PF_OutData out;
+};
+// Sends `cmd`; `prime` may adjust the records first; `facts` reads them (and the host) before and after.
+Observed Send(pilo::Host& host, PF_Cmd cmd, void* extra, const std::function<void(Records&)>& prime,
+              const std::function<Facts(pilo::Host&, Records&)>& facts);
 
 }  // namespace campaign

@@ -22,97 +22,7 @@ using campaign::References;
 using campaign::Rule;
 using campaign::Scenario;
 using pilo::Host;
-
-// ---- shared pieces --------------------------------------------------------------------------------------
-
-template <class Fill>
-void SetValue(Host& host, int index, Fill fill)
-{
-    PF_ParamDef def = host.params().at(index).def;
-    fill(def.u);
-    host.params().SetValue(index, def);
-}
-
-void SetPopup(Host& host, int index, A_long value)
-{
-    SetValue(host, index, [&](PF_ParamDefUnion& u) { u.pd.value = value; });
-}
-void SetCheckbox(Host& host, int index, bool on)
-{
-    SetValue(host, index, [&](PF_ParamDefUnion& u) { u.bd.value = on ? 1 : 0; });
-}
-void SetFloat(Host& host, int index, double value)
-{
-    SetValue(host, index, [&](PF_ParamDefUnion& u) { u.fs_d.value = value; });
-}
-void SetPoint(Host& host, int index, double x, double y)
-{
-    SetValue(host, index, [&](PF_ParamDefUnion& u) {
-        u.td.x_value = static_cast<PF_Fixed>(x * 65536);
-        u.td.y_value = static_cast<PF_Fixed>(y * 65536);
-    });
-}
-void SetAngle(Host& host, int index, double degrees)
-{
-    SetValue(host, index, [&](PF_ParamDefUnion& u) { u.ad.value = static_cast<PF_Fixed>(degrees * 65536); });
-}
-// Two keys holding the current static value: the parameter is animated, its value at every time unchanged.
-void Animate(Host& host, int index)
-{
-    const PF_ParamDef value = host.params().at(index).def;
-    host.params().SetKeyframe(index, 0.0, value);
-    host.params().SetKeyframe(index, 1.0, value);
-}
-
-std::string Message(const PF_OutData& out)
-{
-    return std::string(out.return_msg, strnlen(out.return_msg, sizeof out.return_msg));
-}
-
-std::string Fact(const std::string& what, int index)
-{
-    return what + "[" + std::to_string(index) + "]";
-}
-
-// A throw through the effect: the command reports 512 and leaves everything outside what it owns alone. What
-// it had checked out before the throw may stay out: the throw skips the effect's own releases.
-Expectation Thrown()
-{
-    Expectation e;
-    e.result = PF_Err_INTERNAL_STRUCT_DAMAGED;
-    e.otherwise = Rule::Unchecked;
-    e.balanced = false;
-    e.Set("PF_OutData elsewhere", Rule::AsFaultFree);
-    return e;
-}
-
-Expectation MissingSuite()
-{
-    Expectation e;
-    e.result = PF_Err_BAD_CALLBACK_PARAM;
-    e.otherwise = Rule::AsBefore;
-    return e;
-}
-
-// One command with fresh records and the parameter values at the host's current time; `before` and `after`
-// turn the records into facts.
-struct Records {
-    PF_InData in;
-    pilo::ParamSnapshot params;
-    PF_OutData out;
-};
-
-Observed Send(Host& host, PF_Cmd cmd, void* extra, const std::function<void(Records&)>& prime,
-              const std::function<Facts(Host&, Records&)>& facts)
-{
-    Records r{host.MakeInData(), host.Snapshot(host.time_seconds()), campaign::PatternedOutData()};
-    if (prime) prime(r);
-    Observed o;
-    o.before = facts(host, r);
-    o.result = host.Call(cmd, r.in, r.out, r.params.data(), nullptr, extra);
-    o.after = facts(host, r);
-    return o;
-}
+using namespace campaign;
 
 // ---- PF_Cmd_ABOUT ---------------------------------------------------------------------------------------
 
@@ -136,9 +46,9 @@ TEST(FaultCampaign, About)
     Scenario s;
     s.command = "ABOUT";
     s.variant = "defaults";
-    s.run = [](Host& h) { return Send(h, PF_Cmd_ABOUT, nullptr, nullptr, AboutFacts); };
+    s.run = [](Host& h, bool) { return Send(h, PF_Cmd_ABOUT, nullptr, nullptr, AboutFacts); };
     s.oracle = AboutOracle;
-    campaign::Add(s.command, campaign::Run(s));
+    campaign::Run(s);
     campaign::PrintTally(s.command);
 }
 
@@ -150,7 +60,7 @@ TEST(FaultCampaign, GlobalSetup)
     s.command = "GLOBAL_SETUP";
     s.variant = "fresh instance";
     s.set_up = false;
-    s.run = [](Host& h) {
+    s.run = [](Host& h, bool) {
         return Send(h, PF_Cmd_GLOBAL_SETUP, nullptr, nullptr, [](Host&, Records& r) {
             return Facts{{"my_version", campaign::Hex(r.out.my_version)},
                          {"out_flags", campaign::Hex(r.out.out_flags)},
@@ -162,7 +72,7 @@ TEST(FaultCampaign, GlobalSetup)
         ADD_FAILURE() << "GLOBAL_SETUP made a host call: " << p.site;
         return Expectation{};
     };
-    campaign::Add(s.command, campaign::Run(s));
+    campaign::Run(s);
     campaign::PrintTally(s.command);
 }
 
@@ -228,9 +138,9 @@ TEST(FaultCampaign, ParamsSetup)
     s.command = "PARAMS_SETUP";
     s.variant = "fresh instance";
     s.set_up = false;
-    s.run = [](Host& h) { return Send(h, PF_Cmd_PARAMS_SETUP, nullptr, nullptr, SetupFacts); };
+    s.run = [](Host& h, bool) { return Send(h, PF_Cmd_PARAMS_SETUP, nullptr, nullptr, SetupFacts); };
     s.oracle = ParamsSetupOracle;
-    campaign::Add(s.command, campaign::Run(s));
+    campaign::Run(s);
     campaign::PrintTally(s.command);
 }
 
@@ -265,8 +175,8 @@ TEST(FaultCampaign, QueryDynamicFlags)
         Scenario s;
         s.command = "QUERY_DYNAMIC_FLAGS";
         s.variant = "speed " + std::to_string(speed);
-        s.prepare = [speed](Host& h) { SetFloat(h, PARAM_SPEED, speed); };
-        s.run = [speed](Host& h) {
+        s.prepare = [speed](Host& h, bool) { SetFloat(h, PARAM_SPEED, speed); };
+        s.run = [speed](Host& h, bool) {
             return Send(
                 h, PF_Cmd_QUERY_DYNAMIC_FLAGS, nullptr,
                 [speed](Records& r) {
@@ -278,7 +188,7 @@ TEST(FaultCampaign, QueryDynamicFlags)
                 DynamicFlagFacts);
         };
         s.oracle = DynamicFlagsOracle;
-        campaign::Add(s.command, campaign::Run(s));
+        campaign::Run(s);
     }
     campaign::PrintTally("QUERY_DYNAMIC_FLAGS");
 }
@@ -295,8 +205,8 @@ Facts UiFacts(Host& host, Records& r)
     Facts facts{{"PF_OutData elsewhere", campaign::OutDataElsewhere(r.out, nullptr)}};
     for (int i = 1; i < host.params().size(); ++i) {
         const pilo::ParamEntry& entry = host.params().at(i);
-        facts[Fact("greyed", i)] = (entry.def.ui_flags & PF_PUI_DISABLED) ? "1" : "0";
-        facts[Fact("hidden", i)] = entry.hidden ? "1" : "0";
+        facts[Fact("greyed", i)] = std::to_string((entry.def.ui_flags & PF_PUI_DISABLED) != 0);
+        facts[Fact("hidden", i)] = std::to_string(entry.hidden);
         facts[Fact("value", i)] = campaign::ValueText(host.params().ValueAt(i, host.time_seconds()));
         facts[Fact("array value", i)] = campaign::ValueText(*r.params.pointers[static_cast<size_t>(i)]);
     }
@@ -340,15 +250,13 @@ constexpr ShapeCase kShapes[] = {
 
 TEST(FaultCampaign, UpdateParamsUi)
 {
-    int scenarios = 0;
-    campaign::Tally total;
     for (const ShapeCase& shape : kShapes) {
         // Every control starts greyed and hidden, or enabled and shown, so each change made or missed shows.
         for (const bool start_off : {true, false}) {
             Scenario s;
             s.command = "UPDATE_PARAMS_UI";
             s.variant = std::string(shape.name) + (start_off ? ", controls greyed and hidden" : ", controls shown");
-            s.prepare = [shape, start_off](Host& h) {
+            s.prepare = [shape, start_off](Host& h, bool) {
                 SetPopup(h, PARAM_GEOMETRY, shape.geometry);
                 SetPopup(h, PARAM_COORD_MODE, shape.coord_mode);
                 SetCheckbox(h, PARAM_DITHER, shape.geometry == GEOMETRY_POLYGON);
@@ -357,15 +265,11 @@ TEST(FaultCampaign, UpdateParamsUi)
                     h.params().at(index).hidden = start_off;
                 }
             };
-            s.run = [](Host& h) { return Send(h, PF_Cmd_UPDATE_PARAMS_UI, nullptr, nullptr, UiFacts); };
+            s.run = [](Host& h, bool) { return Send(h, PF_Cmd_UPDATE_PARAMS_UI, nullptr, nullptr, UiFacts); };
             s.oracle = UiOracle;
-            const campaign::Tally t = campaign::Run(s);
-            total.points += t.points;
-            total.runs += t.runs;
-            ++scenarios;
+            campaign::Run(s);
         }
     }
-    campaign::Add("UPDATE_PARAMS_UI", total, scenarios);
     campaign::PrintTally("UPDATE_PARAMS_UI");
 }
 
@@ -505,26 +409,21 @@ TEST(FaultCampaign, UserChangedParam)
         {"Blend Mode", PARAM_BLEND_MODE, [](Host& h) { SetPopup(h, PARAM_BLEND_MODE, 25); }},
         {"Dither (8-bit)", PARAM_DITHER, [](Host& h) { SetCheckbox(h, PARAM_DITHER, true); }},
     };
-    int scenarios = 0;
-    campaign::Tally total;
     for (const ChangeCase& c : cases) {
         Scenario s;
         s.command = "USER_CHANGED_PARAM";
         s.variant = c.name;
-        s.prepare = [c](Host& h) {
+        // The twin holds the same values with nothing animated.
+        s.prepare = [c](Host& h, bool twin) {
             c.prepare(h);
-            if (c.keyed) Animate(h, c.keyed);
+            if (c.keyed && !twin) Animate(h, c.keyed);
         };
-        if (c.keyed) s.twin = c.prepare;  // the same values, nothing animated
+        s.has_twin = c.keyed != 0;
         const int changed = c.changed;
-        s.run = [changed](Host& h) { return SendUserChanged(h, changed); };
+        s.run = [changed](Host& h, bool) { return SendUserChanged(h, changed); };
         s.oracle = UserChangedOracle(c.keyed);
-        const campaign::Tally t = campaign::Run(s);
-        total.points += t.points;
-        total.runs += t.runs;
-        ++scenarios;
+        campaign::Run(s);
     }
-    campaign::Add("USER_CHANGED_PARAM", total, scenarios);
     campaign::PrintTally("USER_CHANGED_PARAM");
 }
 
