@@ -1,12 +1,15 @@
-// The gradient engine on arbitrary input: any parameter values and render settings through BuildGradInfo,
-// then ComputeOutput at arbitrary pixel positions over arbitrary source pixels. The sanitizers are the
-// oracle: no out-of-range conversion, no overflow, no out-of-bounds read of the ramp.
+// The gradient engine and the pixel workers on arbitrary input: any parameter values and render settings
+// through BuildGradInfo, then ComputeOutput and the 8, 16 and 32-bit workers at arbitrary pixel positions over
+// arbitrary source pixels, the source read from a small world at an arbitrary origin as a smart render places
+// it. The sanitizers are the oracle (no out-of-range conversion, no overflow, no read outside the ramp or
+// the source world), with the workers' output ranges on top.
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 
 #include "fuzz_values.h"
 #include "gradient/grad_info.h"
+#include "render/pixel_workers.h"
 
 namespace {
 
@@ -60,6 +63,35 @@ Source AnySource(FuzzedDataProvider& in)
     }
 }
 
+// A few pixels of each depth behind padded rows, as a host's input world.
+template <class Pixel>
+struct SourceWorld {
+    static constexpr A_long kWidth = 5, kHeight = 4, kRowPixels = 7;
+    Pixel pixels[kHeight * kRowPixels];
+    PF_LayerDef def{};
+
+    explicit SourceWorld(FuzzedDataProvider& in)
+    {
+        in.ConsumeData(pixels, sizeof pixels);
+        def.data = pixels;
+        def.rowbytes = static_cast<A_long>(kRowPixels * sizeof(Pixel));
+        def.width = kWidth;
+        def.height = kHeight;
+    }
+};
+
+template <class Pixel>
+void PlaceSource(FuzzedDataProvider& in, SourceWorld<Pixel>& world, GradInfo& info)
+{
+    info.has_source_world = in.ConsumeBool();
+    info.source_world = &world.def;
+    info.source_origin_x = fuzz::AnyLong(in, -6, 6);
+    info.source_origin_y = fuzz::AnyLong(in, -6, 6);
+    // The smart render never reports more than the world holds.
+    info.source_width = in.ConsumeIntegralInRange<int32_t>(0, world.kWidth);
+    info.source_height = in.ConsumeIntegralInRange<int32_t>(0, world.kHeight);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -84,15 +116,46 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     info->center_x -= info->dither_offset_x;
     info->center_y -= info->dither_offset_y;
 
+    SourceWorld<PF_Pixel> world8(in);
+    SourceWorld<PF_Pixel16> world16(in);
+    SourceWorld<PF_PixelFloat> world32(in);
+
     const int pixels = in.ConsumeIntegralInRange<int>(1, 16);
     for (int i = 0; i < pixels && in.remaining_bytes() > 0; ++i) {
         const int x = fuzz::AnyLong(in, -8, 4104);
         const int y = fuzz::AnyLong(in, -8, 4104);
         const Source s = AnySource(in);
         const ComputedPixel c = ComputeOutput(s.red, s.green, s.blue, s.alpha, x, y, info.get());
+        (void)c;
         const double noise = DitherNoise(x, y, *info, in.ConsumeIntegral<uint32_t>());
         if (!(noise >= 0.0 && noise <= 1.0)) Fail("dither noise outside [0, 1]");
-        (void)c;
+
+        switch (in.ConsumeIntegralInRange<int>(0, 2)) {
+        case 0: {
+            PlaceSource(in, world8, *info);
+            PF_Pixel src = fuzz::AnyColor(in), out{};
+            FillFunc8(info.get(), x, y, &src, &out);
+            break;
+        }
+        case 1: {
+            PlaceSource(in, world16, *info);
+            // In-range 16-bit channels, as a host's 16-bit world holds them.
+            auto channel = [&] { return in.ConsumeIntegralInRange<A_u_short>(0, PF_MAX_CHAN16); };
+            PF_Pixel16 src{channel(), channel(), channel(), channel()}, out{};
+            FillFunc16(info.get(), x, y, &src, &out);
+            if (out.alpha > PF_MAX_CHAN16 || out.red > PF_MAX_CHAN16 || out.green > PF_MAX_CHAN16 ||
+                out.blue > PF_MAX_CHAN16)
+                Fail("16-bit output above full scale");
+            break;
+        }
+        default: {
+            PlaceSource(in, world32, *info);
+            PF_PixelFloat src{}, out{};
+            in.ConsumeData(&src, sizeof src);
+            FillFunc32(info.get(), x, y, &src, &out);
+            break;
+        }
+        }
     }
     return 0;
 }
