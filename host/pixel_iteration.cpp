@@ -41,6 +41,23 @@ struct Finish {
     ~Finish() { HandOver(token); }
 };
 
+// What a thread brings into the arena. When several threads enter the same arena at once, the arena may
+// run this on one of its own threads; that thread takes the set-up over through `this`, the one token it
+// can name without reading the set-up first.
+template <class Chunk>
+struct ArenaWork {
+    A_long top, bottom;
+    const Chunk& chunk;
+    void* finished;
+
+    void operator()() const
+    {
+        TakeOver(const_cast<ArenaWork*>(this));
+        Finish finish{finished};
+        tbb::parallel_for(tbb::blocked_range<A_long>(top, bottom, kRowsPerChunk), chunk, tbb::simple_partitioner());
+    }
+};
+
 }  // namespace
 
 struct PixelIteration::Arena {
@@ -95,12 +112,10 @@ PF_Err PixelIteration::ForEachRow(A_long top, A_long bottom, A_long progress_bas
             }
         }
     };
+    const ArenaWork<decltype(chunk)> work{top, bottom, chunk, &finished};
     HandOver(&started);
-    arena_->arena.execute([&] {
-        TakeOver(&started);
-        Finish finish{&finished};
-        tbb::parallel_for(tbb::blocked_range<A_long>(top, bottom, kRowsPerChunk), chunk, tbb::simple_partitioner());
-    });
+    HandOver(const_cast<ArenaWork<decltype(chunk)>*>(&work));
+    arena_->arena.execute(work);
     TakeOver(&finished);
     return first_error.load();
 }
