@@ -280,7 +280,6 @@ void Run(const Scenario& s)
         EXPECT_EQ(twin->observed.result, PF_Err_NONE) << "fault-free twin";
         EXPECT_TRUE(twin->clean) << "fault-free twin:\n" << twin->report;
     }
-    const References refs{reference.observed.after, twin ? &twin->observed.after : nullptr};
 
     if (!s.command_of) Totals()[s.command].scenarios.insert(s.variant);
     for (size_t position = 0; position < reference.trace.size(); ++position) {
@@ -292,6 +291,8 @@ void Run(const Scenario& s)
         for (Mode mode : ModesFor(point.site)) {
             ++total.tally.runs;
             const std::string what = Describe(s, point, mode);
+            const References refs{reference.observed.after, twin ? &twin->observed.after : nullptr, reference.trace,
+                                  position};
             const Expectation expect = s.oracle(point, mode, refs);
             const Run_ run = RunOnce(s, false, &point, mode);
 

@@ -67,10 +67,13 @@ struct Expectation {
     }
 };
 
-// Facts of the fault-free runs, for oracles that compute expected values.
+// What the oracle may consult: the fault-free runs' facts, and where the failing call lies in the recorded
+// trace of the fault-free run (to tell, say, how many strokes were complete before it).
 struct References {
     const Facts& fault_free;
     const Facts* twin;  // null without a twin
+    const std::vector<pilo::CallRecord>& trace;
+    size_t position;    // of the failing call in `trace`
 };
 
 using Oracle = std::function<Expectation(const FaultPoint&, Mode, const References&)>;
