@@ -1,12 +1,14 @@
 // A whole host session from fuzz bytes: the bytes decode into a sequence of host actions (parameter values
 // and keyframes with any bits, any command value, smart and plain renders with arbitrary request
-// rectangles, depths, padded rows, downsampling and times, user edits, failing host calls) sent to the
+// rectangles, depths, padded rows, downsampling and times, draw and other events in any window, user edits,
+// failing host calls) sent to the
 // loaded module through the reference host. After every action the balance sheet must be clean (every
 // suite, checkout, reference and pre-render rectangle returned, guard bands intact, inputs unwritten);
 // whenever no failure is armed, tiles must assemble to the whole frame bit for bit and the plain render must
 // paint what the smart one does.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,6 +16,7 @@
 #include "fuzz_values.h"
 #include "host.h"
 #include "interaction.h"
+#include "overlay.h"
 #include "renderer.h"
 
 namespace {
@@ -63,6 +66,23 @@ const Site kSites[] = {
     {"cb:checkout_output", true},
     {"cb:PF_GetPixelFormat", false},
     {"cb:iterate", false},
+    {"suite:PF Effect Custom UI Suite", true},
+    {"suite:PF Effect Custom UI Overlay Theme Suite", true},
+    {"suite:DRAWBOT Draw Suite", true},
+    {"suite:DRAWBOT Supplier Suite", true},
+    {"suite:DRAWBOT Path Suite", true},
+    {"cb:PF_GetDrawingReference", true},
+    {"cb:GetSupplier", true},
+    {"cb:NewPath", true},
+    {"cb:MoveTo", false},
+    {"cb:LineTo", false},
+    {"cb:Close", false},
+    {"cb:PF_StrokePath", false},
+    {"cb:ReleaseObject", false},
+    {"cb:PF_FillVertex", false},
+    {"cb:PF_GetPreferredVertexSize", false},
+    {"cb:layer_to_comp", false},
+    {"cb:source_to_frame", false},
 };
 
 [[noreturn]] void Fail(const std::string& what)
@@ -83,7 +103,7 @@ public:
     {
         Reset();
         for (int step = 0; step < kMaxActions && in.remaining_bytes() > 0; ++step) {
-            const int action = in.ConsumeIntegralInRange<int>(0, 11);
+            const int action = in.ConsumeIntegralInRange<int>(0, 12);
             Act(action, in);
             if (!host_.balance().Clean())
                 Fail("after action " + std::to_string(action) + " (step " + std::to_string(step) +
@@ -141,6 +161,9 @@ private:
             break;
         case 10:
             ChangeTime(in);
+            break;
+        case 11:
+            Event(in);
             break;
         default:
             Send(in.ConsumeBool() ? PF_Cmd_UPDATE_PARAMS_UI : PF_Cmd_QUERY_DYNAMIC_FLAGS);
@@ -216,6 +239,9 @@ private:
         case PF_Cmd_SMART_PRE_RENDER:
         case PF_Cmd_SMART_RENDER:
             SmartRender(in);
+            return;
+        case PF_Cmd_EVENT:
+            Event(in);
             return;
         case PF_Cmd_USER_CHANGED_PARAM: {
             PF_UserChangedParamExtra extra{in.ConsumeIntegralInRange<PF_ParamIndex>(-2, PARAM_COUNT + 2)};
@@ -300,6 +326,28 @@ private:
                  std::to_string(options.depth) + " bpc");
         if (!renderer.Legacy().output.SamePixels(whole))
             Fail("the plain render differs from the smart render at " + std::to_string(options.depth) + " bpc");
+    }
+
+    // An event of any type in any window, the layer placed and the window zoomed anyhow.
+    void Event(FuzzedDataProvider& in)
+    {
+        static constexpr PF_WindowType kWindows[] = {PF_Window_COMP, PF_Window_LAYER, PF_Window_EFFECT, PF_Window_NONE};
+        pilo::OverlaySession session(host_, kWindows[in.ConsumeIntegralInRange<int>(0, 3)]);
+        pilo::OverlayView view;
+        view.layer_x = in.ConsumeFloatingPointInRange<double>(-1e4, 1e4);
+        view.layer_y = in.ConsumeFloatingPointInRange<double>(-1e4, 1e4);
+        view.layer_scale = in.ConsumeFloatingPointInRange<double>(1e-3, 50.0);
+        view.zoom = in.ConsumeFloatingPointInRange<double>(1e-3, 50.0);
+        view.pan_x = in.ConsumeFloatingPointInRange<double>(-1e4, 1e4);
+        view.pan_y = in.ConsumeFloatingPointInRange<double>(-1e4, 1e4);
+        session.SetView(view);
+        // Any float the theme might report: the effect keeps the arrowhead at least 2 wide.
+        uint32_t bits = in.ConsumeIntegral<uint32_t>();
+        float vertex_size;
+        std::memcpy(&vertex_size, &bits, sizeof vertex_size);
+        session.SetVertexSize(in.ConsumeBool() ? in.ConsumeFloatingPointInRange<float>(-2.0f, 40.0f) : vertex_size);
+        const PF_EventType type = in.ConsumeBool() ? PF_Event_DRAW : in.ConsumeIntegralInRange<PF_EventType>(-1, 12);
+        session.Send(type, in.ConsumeIntegral<PF_EventOutFlags>());
     }
 
     void ArmFault(FuzzedDataProvider& in)

@@ -91,7 +91,11 @@ A_Err ReleaseObject(DRAWBOT_ObjectRef object)
 {
     PF_Err err = PF_Err_NONE;
     OverlayCanvas* canvas = Enter("cb:ReleaseObject", &err);
-    return canvas ? canvas->ReleaseObject(object) : err;
+    if (canvas) return canvas->ReleaseObject(object);
+    // A failing release still takes the path back, as a failing check-in does: the caller has no second
+    // chance to return it.
+    if (OverlayCanvas* active = CurrentOverlay().canvas) active->ReleaseObject(object);
+    return err;
 }
 
 A_Err MoveTo(DRAWBOT_PathRef path, float x, float y)
