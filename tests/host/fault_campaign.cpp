@@ -4,9 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <mutex>
 #include <set>
-#include <sstream>
 
 namespace campaign {
 
@@ -23,9 +21,9 @@ pilo::Host& Anchor()
 
 // Calls that hand something back, and so can succeed without handing it.
 const std::set<std::string> kHandsBack = {
-    "cb:checkout_layer", "cb:checkout_layer_pixels", "cb:checkout_output",     "cb:AEGP_GetNewEffectForEffect",
-    "cb:AEGP_GetNewEffectStreamByIndex", "cb:PF_GetDrawingReference", "cb:GetSupplier",
-    "cb:NewPath",
+    "cb:checkout_layer",      "cb:checkout_layer_pixels", "cb:checkout_output",
+    "cb:AEGP_GetNewEffectForEffect", "cb:AEGP_GetNewEffectStreamByIndex", "cb:PF_GetDrawingReference",
+    "cb:GetSupplier",         "cb:NewPath",
 };
 
 // Calls whose host function has no way to report a failure: only a throw can break them.
@@ -48,17 +46,18 @@ std::string Describe(const Scenario& s, const FaultPoint& p, Mode mode)
            ModeName(mode) + ")";
 }
 
-// Runs the scenario once on a fresh host; `fault` (if any) is armed after the preparation.
-struct Run_ {
+// One run of a scenario: what it observed, every call it made, and the balance sheet afterwards.
+struct RunRecord {
     Observed observed;
     std::vector<pilo::CallRecord> trace;
     bool clean = true;
     std::string report;
 };
 
-Run_ RunOnce(const Scenario& s, bool twin, const FaultPoint* fault, Mode mode)
+// Runs the scenario once on a fresh host; `fault` (if any) is armed after the preparation.
+RunRecord RunOnce(const Scenario& s, bool twin, const FaultPoint* fault, Mode mode)
 {
-    Run_ out;
+    RunRecord out;
     auto host = NewHost(s.set_up);
     if (s.prepare) s.prepare(*host, twin);
     host->balance().Reset();
@@ -271,10 +270,10 @@ void Run(const Scenario& s)
 {
     SCOPED_TRACE(s.command + " [" + s.variant + "]");
 
-    const Run_ reference = RunOnce(s, false, nullptr, Mode::ErrorCode);
+    const RunRecord reference = RunOnce(s, false, nullptr, Mode::ErrorCode);
     EXPECT_EQ(reference.observed.result, PF_Err_NONE) << "fault-free run";
     EXPECT_TRUE(reference.clean) << "fault-free run:\n" << reference.report;
-    std::optional<Run_> twin;
+    std::optional<RunRecord> twin;
     if (s.has_twin) {
         twin = RunOnce(s, true, nullptr, Mode::ErrorCode);
         EXPECT_EQ(twin->observed.result, PF_Err_NONE) << "fault-free twin";
@@ -294,7 +293,7 @@ void Run(const Scenario& s)
             const References refs{reference.observed.after, twin ? &twin->observed.after : nullptr, reference.trace,
                                   position};
             const Expectation expect = s.oracle(point, mode, refs);
-            const Run_ run = RunOnce(s, false, &point, mode);
+            const RunRecord run = RunOnce(s, false, &point, mode);
 
             const bool reached = std::any_of(run.trace.begin(), run.trace.end(), [&](const pilo::CallRecord& r) {
                 return r.site == point.site && r.occurrence == point.occurrence;

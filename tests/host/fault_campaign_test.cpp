@@ -13,16 +13,8 @@
 
 namespace {
 
-using campaign::Expectation;
-using campaign::Facts;
-using campaign::FaultPoint;
-using campaign::Mode;
-using campaign::Observed;
-using campaign::References;
-using campaign::Rule;
-using campaign::Scenario;
-using pilo::Host;
 using namespace campaign;
+using pilo::Host;
 
 // ---- PF_Cmd_ABOUT ---------------------------------------------------------------------------------------
 
@@ -30,7 +22,7 @@ Facts AboutFacts(Host&, Records& r)
 {
     return {{"return_msg", Message(r.out)},
             {"PF_OutData elsewhere",
-             campaign::OutDataElsewhere(r.out, [](PF_OutData& o) { std::memset(o.return_msg, 0, sizeof o.return_msg); })}};
+             OutDataElsewhere(r.out, [](PF_OutData& o) { std::memset(o.return_msg, 0, sizeof o.return_msg); })}};
 }
 
 Expectation AboutOracle(const FaultPoint& p, Mode mode, const References&)
@@ -49,7 +41,7 @@ TEST(FaultCampaign, About)
     s.run = [](Host& h, bool) { return Send(h, PF_Cmd_ABOUT, nullptr, nullptr, AboutFacts); };
     s.oracle = AboutOracle;
     campaign::Run(s);
-    campaign::PrintTally(s.command);
+    PrintTally(s.command);
 }
 
 // ---- PF_Cmd_GLOBAL_SETUP --------------------------------------------------------------------------------
@@ -62,9 +54,9 @@ TEST(FaultCampaign, GlobalSetup)
     s.set_up = false;
     s.run = [](Host& h, bool) {
         return Send(h, PF_Cmd_GLOBAL_SETUP, nullptr, nullptr, [](Host&, Records& r) {
-            return Facts{{"my_version", campaign::Hex(r.out.my_version)},
-                         {"out_flags", campaign::Hex(r.out.out_flags)},
-                         {"out_flags2", campaign::Hex(r.out.out_flags2)}};
+            return Facts{{"my_version", Hex(r.out.my_version)},
+                         {"out_flags", Hex(r.out.out_flags)},
+                         {"out_flags2", Hex(r.out.out_flags2)}};
         });
     };
     // It calls nothing, so there is nothing to fail.
@@ -73,7 +65,7 @@ TEST(FaultCampaign, GlobalSetup)
         return Expectation{};
     };
     campaign::Run(s);
-    campaign::PrintTally(s.command);
+    PrintTally(s.command);
 }
 
 // ---- PF_Cmd_PARAMS_SETUP --------------------------------------------------------------------------------
@@ -98,8 +90,8 @@ Facts SetupFacts(Host& host, Records& r)
     for (int i = 1; i < host.params().size(); ++i) added += host.params().at(i).name + "|";
     return {{"added", added},
             {"num_params", std::to_string(r.out.num_params)},
-            {"custom UI", host.custom_ui() ? campaign::Hex(host.custom_ui()->events) : "none"},
-            {"PF_OutData elsewhere", campaign::OutDataElsewhere(r.out, [](PF_OutData& o) { o.num_params = 0; })}};
+            {"custom UI", host.custom_ui() ? Hex(host.custom_ui()->events) : "none"},
+            {"PF_OutData elsewhere", OutDataElsewhere(r.out, [](PF_OutData& o) { o.num_params = 0; })}};
 }
 
 // The adds that reach the host when add k fails: all before it, then only the other group's.
@@ -117,7 +109,7 @@ std::string AddedWhenAddFails(const std::string& all, int k, bool goes_on)
 Expectation ParamsSetupOracle(const FaultPoint& p, Mode mode, const References& refs)
 {
     Expectation e;
-    e.result = mode == Mode::Throw ? PF_Err_INTERNAL_STRUCT_DAMAGED : campaign::kInjected;
+    e.result = mode == Mode::Throw ? PF_Err_INTERNAL_STRUCT_DAMAGED : kInjected;
     e.Value("custom UI", "none");
     if (p.site == "cb:add_param") {
         const int k = p.occurrence;  // adds run in index order
@@ -141,7 +133,7 @@ TEST(FaultCampaign, ParamsSetup)
     s.run = [](Host& h, bool) { return Send(h, PF_Cmd_PARAMS_SETUP, nullptr, nullptr, SetupFacts); };
     s.oracle = ParamsSetupOracle;
     campaign::Run(s);
-    campaign::PrintTally(s.command);
+    PrintTally(s.command);
 }
 
 // ---- PF_Cmd_QUERY_DYNAMIC_FLAGS -------------------------------------------------------------------------
@@ -149,15 +141,15 @@ TEST(FaultCampaign, ParamsSetup)
 Facts DynamicFlagFacts(Host&, Records& r)
 {
     return {{"NON_PARAM_VARY", (r.out.out_flags & PF_OutFlag_NON_PARAM_VARY) ? "set" : "clear"},
-            {"other out_flags", campaign::Hex(r.out.out_flags & ~static_cast<PF_OutFlags>(PF_OutFlag_NON_PARAM_VARY))},
-            {"PF_OutData elsewhere", campaign::OutDataElsewhere(r.out, [](PF_OutData& o) { o.out_flags = 0; })}};
+            {"other out_flags", Hex(r.out.out_flags & ~static_cast<PF_OutFlags>(PF_OutFlag_NON_PARAM_VARY))},
+            {"PF_OutData elsewhere", OutDataElsewhere(r.out, [](PF_OutData& o) { o.out_flags = 0; })}};
 }
 
 Expectation DynamicFlagsOracle(const FaultPoint& p, Mode mode, const References&)
 {
     if (mode == Mode::Throw) return Thrown();
     Expectation e;
-    e.result = campaign::kInjected;
+    e.result = kInjected;
     if (p.site == "cb:checkout_param") {
         // Without the value the output might vary: the flag is set, no check-in follows.
         e.otherwise = Rule::AsBefore;
@@ -190,7 +182,7 @@ TEST(FaultCampaign, QueryDynamicFlags)
         s.oracle = DynamicFlagsOracle;
         campaign::Run(s);
     }
-    campaign::PrintTally("QUERY_DYNAMIC_FLAGS");
+    PrintTally("QUERY_DYNAMIC_FLAGS");
 }
 
 // ---- PF_Cmd_UPDATE_PARAMS_UI ----------------------------------------------------------------------------
@@ -202,13 +194,13 @@ constexpr int kUiRows[] = {PARAM_COORD_MODE, PARAM_CENTER, PARAM_START,     PARA
 
 Facts UiFacts(Host& host, Records& r)
 {
-    Facts facts{{"PF_OutData elsewhere", campaign::OutDataElsewhere(r.out, nullptr)}};
+    Facts facts{{"PF_OutData elsewhere", OutDataElsewhere(r.out, nullptr)}};
     for (int i = 1; i < host.params().size(); ++i) {
         const pilo::ParamEntry& entry = host.params().at(i);
         facts[Fact("greyed", i)] = std::to_string((entry.def.ui_flags & PF_PUI_DISABLED) != 0);
         facts[Fact("hidden", i)] = std::to_string(entry.hidden);
-        facts[Fact("value", i)] = campaign::ValueText(host.params().ValueAt(i, host.time_seconds()));
-        facts[Fact("array value", i)] = campaign::ValueText(*r.params.pointers[static_cast<size_t>(i)]);
+        facts[Fact("value", i)] = ValueText(host.params().ValueAt(i, host.time_seconds()));
+        facts[Fact("array value", i)] = ValueText(*r.params.pointers[static_cast<size_t>(i)]);
     }
     return facts;
 }
@@ -270,21 +262,21 @@ TEST(FaultCampaign, UpdateParamsUi)
             campaign::Run(s);
         }
     }
-    campaign::PrintTally("UPDATE_PARAMS_UI");
+    PrintTally("UPDATE_PARAMS_UI");
 }
 
 // ---- PF_Cmd_USER_CHANGED_PARAM --------------------------------------------------------------------------
 
 Facts UserChangedFacts(Host&, Records& r)
 {
-    Facts facts{{"out_flags", campaign::Hex(r.out.out_flags)},
+    Facts facts{{"out_flags", Hex(r.out.out_flags)},
                 {"return_msg", Message(r.out)},
-                {"PF_OutData elsewhere", campaign::OutDataElsewhere(r.out, [](PF_OutData& o) {
+                {"PF_OutData elsewhere", OutDataElsewhere(r.out, [](PF_OutData& o) {
                      o.out_flags = 0;
                      std::memset(o.return_msg, 0, sizeof o.return_msg);
                  })}};
     for (size_t i = 1; i < r.params.values.size(); ++i) {
-        facts[Fact("value", static_cast<int>(i))] = campaign::ValueText(r.params.values[i]);
+        facts[Fact("value", static_cast<int>(i))] = ValueText(r.params.values[i]);
         facts[Fact("changed", static_cast<int>(i))] = std::to_string(r.params.values[i].uu.change_flags);
     }
     return facts;
@@ -424,7 +416,7 @@ TEST(FaultCampaign, UserChangedParam)
         s.oracle = UserChangedOracle(c.keyed);
         campaign::Run(s);
     }
-    campaign::PrintTally("USER_CHANGED_PARAM");
+    PrintTally("USER_CHANGED_PARAM");
 }
 
 }  // namespace
