@@ -347,7 +347,12 @@ private:
         std::memcpy(&vertex_size, &bits, sizeof vertex_size);
         session.SetVertexSize(in.ConsumeBool() ? in.ConsumeFloatingPointInRange<float>(-2.0f, 40.0f) : vertex_size);
         const PF_EventType type = in.ConsumeBool() ? PF_Event_DRAW : in.ConsumeIntegralInRange<PF_EventType>(-1, 12);
+        // The overlay allocates nothing by the layer's size, so it also meets layers no frame here could have.
+        const A_long width = host_.width(), height = host_.height();
+        if (in.ConsumeIntegralInRange<int>(0, 3) == 0)
+            host_.SetLayerSize(in.ConsumeIntegralInRange<A_long>(1, 0x7FFFFFFF), in.ConsumeIntegralInRange<A_long>(1, 0x7FFFFFFF));
         session.Send(type, in.ConsumeIntegral<PF_EventOutFlags>());
+        host_.SetLayerSize(width, height);
     }
 
     void ArmFault(FuzzedDataProvider& in)

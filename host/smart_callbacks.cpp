@@ -183,7 +183,7 @@ PF_Err FrameContext::CheckinLayerPixels(A_long id)
         if (it->second.world && !it->second.world->GuardsIntact())
             host_.balance().Fault("input world guard bands overwritten (" + LayerKey(id) + ")");
         // The input is the host's: the effect only reads it.
-        if (it->second.world && !it->second.world->SamePixels(MakeInputWorld(reported_[id])))
+        if (it->second.world && !it->second.world->SamePixels(MakeInputWorld(reported_.at(id))))
             host_.balance().Fault("input world pixels written (" + LayerKey(id) + ")");
         // Gone at check-in, so a late read shows up under AddressSanitizer.
         inputs_.erase(it);
