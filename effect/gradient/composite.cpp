@@ -1,5 +1,5 @@
-// Compositing: alpha classes, separable and non-separable blend modes, the dither modes, and
-// ComputeOutput, which runs the shape field and then this stage for one pixel.
+// Compositing: the non-separable blend modes, the run-time dispatch of the inline steps of
+// composite.h, and ComputeOutput, which runs the shape field and then this stage for one pixel.
 #include "composite.h"
 
 #include <algorithm>
@@ -7,67 +7,16 @@
 
 namespace {
 
-double Clamp01(double v)
-{
-    return v < 0.0 ? 0.0 : (v > 1.0 ? 1.0 : v);
-}
-
 double Sat(const BlendColor& c)
 {
     return std::max({c.red, c.green, c.blue}) - std::min({c.red, c.green, c.blue});
-}
-
-double Mix(double blended, double source, double k)
-{
-    return k * blended + (1.0 - k) * source;
 }
 
 }  // namespace
 
 double ApplyBlend(double c, double e, int op, double k)
 {
-    double f;
-    switch (op) {
-    case BLEND_OP_ADD:
-        return Clamp01(c + e * k);
-    case BLEND_OP_NEGATIVE_ADD:
-        return Clamp01(c - (1.0 - e) * k);
-    case BLEND_OP_MULTIPLY:
-        f = c * e;
-        break;
-    case BLEND_OP_SCREEN:
-        f = 1.0 - (1.0 - e) * (1.0 - c);
-        break;
-    case BLEND_OP_OVERLAY:
-        f = c < 0.5 ? 2.0 * c * e : 1.0 - 2.0 * (1.0 - c) * (1.0 - e);
-        break;
-    case BLEND_OP_HARD_LIGHT:
-        f = e < 0.5 ? 2.0 * c * e : 1.0 - 2.0 * (1.0 - c) * (1.0 - e);
-        break;
-    case BLEND_OP_LIGHTEN:
-        f = std::max(c, e);
-        break;
-    case BLEND_OP_DARKEN:
-        f = std::min(c, e);
-        break;
-    case BLEND_OP_DIFFERENCE:
-        f = std::fabs(c - e);
-        break;
-    case BLEND_OP_SOFT_LIGHT:
-        if (e <= 0.5) {
-            f = c - (1.0 - 2.0 * e) * c * (1.0 - c);
-        } else {
-            const double d = c <= 0.25 ? ((16.0 * c - 12.0) * c + 4.0) * c : SqrtSingle(c);
-            f = c + (2.0 * e - 1.0) * (d - c);
-        }
-        break;
-    case BLEND_OP_LINEAR_LIGHT:
-        f = Clamp01(c + 2.0 * e - 1.0);
-        break;
-    default:  // Normal
-        return c * (1.0 - k) + e * k;
-    }
-    return f * k + c * (1.0 - k);
+    return WithSeparableOp(op, [&]<int Op>() { return BlendChannel<Op>(c, e, k); });
 }
 
 double Lum(const BlendColor& c)
@@ -140,55 +89,15 @@ BlendColor BlendNonSeparable(const BlendColor& c, const BlendColor& e, int op)
 
 double DitherNoise(int x, int y, const GradInfo& info, uint32_t seed_xor)
 {
-    // Unsigned throughout: positions plus offsets and the products wrap by design.
-    const uint32_t seed = static_cast<uint32_t>(info.dither_seed) ^ seed_xor;
-    const uint32_t px = static_cast<uint32_t>(x) + static_cast<uint32_t>(info.dither_offset_x);
-    const uint32_t py = static_cast<uint32_t>(y) + static_cast<uint32_t>(info.dither_offset_y);
-    uint32_t u = px * 0x9E3779B1u;
-    u ^= seed;
-    u = (u ^ (u >> 16)) * 0x045D9F3Bu;
-    u = u ^ (u >> 16) ^ (py * 0x9E3779B1u);
-    u = (u ^ (u >> 16)) * 0x045D9F3Bu;
-    const uint32_t v = (u & 0x7FFFFFFFu) ^ (u >> 16);
-    return v / 2147483647.0;
+    return HashNoise(x, y, info, seed_xor);
 }
 
 ComputedPixel CompositeOver(double src_red, double src_green, double src_blue, double src_alpha,
                             const GradientColor& g, int x, int y, const GradInfo& info)
 {
-    const double k = info.blend_opacity * g.alpha;  // coverage
-    switch (info.blend_kind) {
-    case BLEND_KIND_REPLACE:
-        return {g.red, g.green, g.blue, src_alpha * k};
-    case BLEND_KIND_STENCIL:
-        return {src_red, src_green, src_blue, src_alpha * k};
-    case BLEND_KIND_SILHOUETTE:
-        return {src_red, src_green, src_blue, src_alpha * (1.0 - k)};
-    default:
-        break;
-    }
-    switch (info.blend_op) {
-    case BLEND_OP_DITHER:
-    case BLEND_OP_DITHER_ONLY: {
-        const double n = DitherNoise(x, y, info);
-        if (k > n)
-            return {g.red, g.green, g.blue, src_alpha};
-        if (info.blend_op == BLEND_OP_DITHER)
-            return {src_red, src_green, src_blue, src_alpha};
-        return {0.0, 0.0, 0.0, 0.0};
-    }
-    case BLEND_OP_HUE:
-    case BLEND_OP_SATURATION:
-    case BLEND_OP_COLOR:
-    case BLEND_OP_LUMINOSITY: {
-        const BlendColor b =
-            BlendNonSeparable({src_red, src_green, src_blue}, {g.red, g.green, g.blue}, info.blend_op);
-        return {Mix(b.red, src_red, k), Mix(b.green, src_green, k), Mix(b.blue, src_blue, k), src_alpha};
-    }
-    default:
-        return {ApplyBlend(src_red, g.red, info.blend_op, k), ApplyBlend(src_green, g.green, info.blend_op, k),
-                ApplyBlend(src_blue, g.blue, info.blend_op, k), src_alpha};
-    }
+    return WithComposite(info, [&]<int Group, int Op>() {
+        return CompositeOf<Group, Op>(src_red, src_green, src_blue, src_alpha, g, x, y, info);
+    });
 }
 
 ComputedPixel ComputeOutput(double src_red, double src_green, double src_blue, double src_alpha, int x, int y,

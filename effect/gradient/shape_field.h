@@ -1,8 +1,19 @@
 // First stage of ComputeOutput: pixel position -> raw gradient position t -> folded, eased,
 // looked-up and edge-smoothed gradient colour. Each step is one small pure function.
+//
+// The steps are defined here, inline, and the choices that stay fixed for a whole render (shape,
+// repeat mode) are template arguments: the pixel workers pick one instance per render, so the
+// per-pixel path has no switch on them and the compiler sees the whole pixel at once. The functions
+// taking the choice as an argument dispatch to the same instances; every formula exists once.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <type_traits>
+
 #include "grad_info.h"
+#include "params.h"
 
 // Raw gradient position and how fast it changes per pixel (used only to smooth jumps).
 struct ShapeSample {
@@ -22,41 +33,321 @@ struct GradientJump {
     double far_value;
 };
 
+namespace shape_detail {
+
+constexpr double kPi = 3.141592653589793;
+constexpr double kTwoPi = 6.283185307179586;
+constexpr double kHalfPi = 1.5707963267948966;
+constexpr double kQuarterPi = 0.7853981633974483;
+constexpr double kTanEighthPi = 0.41421356237309503;
+
+// Stands for "no jump nearby" in the Angular cases.
+constexpr double kNoJump = 1e30;
+
+static_assert(std::numeric_limits<float>::is_iec559, "single-precision roots need IEEE floats");
+
+inline GradientJump CycleJump(double t)
+{
+    const double fr = t - std::floor(t);
+    if (fr < 0.5)
+        return {true, fr, 1.0};  // just after a wrap: beyond it lies the end of the previous cycle
+    return {true, 1.0 - fr, 0.0};
+}
+
+inline double Mix(double own, double far, double w)
+{
+    return own * w + far * (1.0 - w);
+}
+
+}  // namespace shape_detail
+
+// The shape a render evaluates: the Gradient Geometry value, anything but 2..5 being Linear.
+constexpr int ShapeOf(int shape)
+{
+    return shape >= GEOMETRY_ELLIPSE && shape <= GEOMETRY_ANGULAR ? shape : GEOMETRY_LINEAR;
+}
+
+// The repeat mode a render folds by: Mirror and Constant, anything else being Cycle.
+constexpr int RepeatOf(int repeat)
+{
+    return repeat == REPEAT_MIRROR || repeat == REPEAT_CONSTANT ? repeat : REPEAT_CYCLE;
+}
+
 // Square root taken in single precision (correctly rounded) and widened back; 0 below 1e-300.
-double SqrtSingle(double v);
+inline double SqrtSingle(double v)
+{
+    if (v < 1e-300)
+        return 0.0;
+    // From here up a double rounds to +inf as a float; spelled out so that the conversion below
+    // only ever sees values a float can hold.
+    if (v >= 0x1.ffffffp+127)
+        return std::numeric_limits<double>::infinity();
+    return static_cast<double>(std::sqrt(static_cast<float>(v)));
+}
 
 // atan2(dx, -dy) by a fast odd polynomial: 0 up, π/2 right, ±π down, negative on the left.
-double DirectionAngle(double dx, double dy);
+inline double DirectionAngle(double dx, double dy)
+{
+    using namespace shape_detail;
+    const double ax = std::fabs(dx);
+    const double ay = std::fabs(dy);
+    if (ax + ay < 1e-300)
+        return 0.0;
+    const double c = ay < ax ? ay / ax : ax / ay;
+    // Above tan(π/8) the series converges slowly; atan(c) = π/4 - atan((1 - c) / (1 + c)).
+    const bool reflected = c > kTanEighthPi;
+    const double z = reflected ? (1.0 - c) / (1.0 + c) : c;
+    const double z2 = z * z;
+    double p = z * (1.0 + z2 * (-0.3333333333333333 + z2 * (0.2 + z2 * (-0.14285714285714285 + z2 / 9.0))));
+    if (reflected)
+        p = kQuarterPi - p;
+    if (ax > ay)
+        p = kHalfPi - p;  // p is now the angle from the vertical axis
+    if (dy > 0)
+        p = kPi - p;
+    return dx >= 0 ? p : -p;
+}
 
 // One field per shape. u, v are the axis and cross coordinates; dx, dy the offset from the centre.
-ShapeSample LinearField(double u, const GradInfo& info);
-ShapeSample EllipseField(double u, double v, const GradInfo& info);
-ShapeSample RectangleField(double u, double v, const GradInfo& info);
-ShapeSample PolygonField(double dx, double dy, double v, const GradInfo& info);
-ShapeSample AngularField(double dx, double dy, const GradInfo& info);
+inline ShapeSample LinearField(double u, const GradInfo& info)
+{
+    return {u / info.size + 0.5 - info.offset, info.inv_size};
+}
+
+inline ShapeSample EllipseField(double u, double v, const GradInfo& info)
+{
+    const double a = info.min_aspect;
+    const double va = v / a;
+    const double rho = SqrtSingle(u * u + va * va);
+    const double t = rho / info.size - info.offset;
+    if (rho > 1e-9)
+        return {t, (SqrtSingle(u * u + va * va / (a * a)) / rho) / info.size};
+    return {t, info.cross_rate};
+}
+
+inline ShapeSample RectangleField(double u, double v, const GradInfo& info)
+{
+    const double a = info.min_aspect;
+    const double au = std::fabs(u);
+    const double av = std::fabs(v);
+    if (a * au >= av)
+        return {au / info.size - info.offset, info.inv_size};
+    return {(av / a) / info.size - info.offset, info.cross_rate};
+}
+
+inline ShapeSample PolygonField(double dx, double dy, double v, const GradInfo& info)
+{
+    if (info.points <= 2)  // a band along the axis
+        return {std::fabs(v) / info.size - info.offset, info.inv_size};
+    const double r = SqrtSingle(dx * dx + dy * dy);
+    const double sector = 2.0 * info.half_sector;
+    double m = std::fmod(DirectionAngle(dx, dy) - info.angle, sector);
+    if (m < 0)
+        m += sector;
+    m -= info.half_sector;
+    return {(r * std::cos(m) / info.cos_half_sector) / info.size - info.offset, info.polygon_rate};
+}
+
+inline ShapeSample AngularField(double dx, double dy, const GradInfo& info)
+{
+    using namespace shape_detail;
+    const double r = SqrtSingle(dx * dx + dy * dy);
+    double phi = DirectionAngle(dx, dy) - info.angle;
+    if (info.counter_clockwise == 1)
+        phi = -phi;
+    phi = phi - info.offset_angle;
+    double m = std::fmod(phi, kTwoPi);
+    if (m < 0)
+        m += kTwoPi;
+    return {m / info.division_angle, 1.0 / (std::max(r, 1.0) * info.division_angle)};
+}
+
+// The field of Shape (a ShapeOf value) at the centre of pixel (x, y).
+template <int Shape>
+inline ShapeSample ShapeFieldOf(int x, int y, const GradInfo& info)
+{
+    const double dx = static_cast<double>(x) + 0.5 - info.center_x;
+    const double dy = static_cast<double>(y) + 0.5 - info.center_y;
+    const double u = dx * info.sin_angle - dy * info.cos_angle;
+    const double v = dx * info.cos_angle + dy * info.sin_angle;
+    if constexpr (Shape == GEOMETRY_ELLIPSE)
+        return EllipseField(u, v, info);
+    else if constexpr (Shape == GEOMETRY_RECTANGLE)
+        return RectangleField(u, v, info);
+    else if constexpr (Shape == GEOMETRY_POLYGON)
+        return PolygonField(dx, dy, v, info);
+    else if constexpr (Shape == GEOMETRY_ANGULAR)
+        return AngularField(dx, dy, info);
+    else
+        return LinearField(u, info);
+}
 
 // The field of info.shape at the centre of pixel (x, y).
 ShapeSample ShapeFieldAt(int x, int y, const GradInfo& info);
 
-// Repeat mode: t folded into [0, 1].
+// Repeat mode (a RepeatOf value): t folded into [0, 1].
+template <int Repeat>
+inline double RepeatPositionOf(double t)
+{
+    if constexpr (Repeat == REPEAT_MIRROR) {
+        double k = t - 2.0 * std::trunc(t / 2.0);
+        if (k < 0)
+            k += 2.0;
+        return k > 1.0 ? 2.0 - k : k;
+    } else if constexpr (Repeat == REPEAT_CONSTANT) {
+        return t < 0.0 ? 0.0 : (t > 1.0 ? 1.0 : t);
+    } else {
+        double p = t - std::trunc(t);
+        if (p < 0)
+            p += 1.0;
+        return p;
+    }
+}
+
 double RepeatPosition(double t, int repeat);
 
 // Falloff curve, then clamped to [0, 1] (a NaN stays NaN; RampIndex copes with it).
-double ApplyFalloff(double p, int falloff);
+inline double ApplyFalloff(double p, int falloff)
+{
+    double q;
+    switch (falloff) {
+    case FALLOFF_SMOOTH_IN_OUT:
+        q = p * p * (3.0 - 2.0 * p);
+        break;
+    case FALLOFF_SMOOTH_IN:
+        q = p * p * (2.0 - p);
+        break;
+    case FALLOFF_SMOOTH_OUT:
+        q = p * ((1.0 - p) * p + 1.0);
+        break;
+    default:
+        q = p;
+        break;
+    }
+    return q < 0.0 ? 0.0 : (q > 1.0 ? 1.0 : q);
+}
 
 // Lower ramp index for pos = q × 1024: always within 0..1023, whatever pos is (NaN, ±inf included).
-int RampIndex(double pos);
+inline int RampIndex(double pos)
+{
+    // Compared in double first: NaN, infinities and huge values never reach the conversion.
+    if (pos >= 0.0 && pos < RAMP_STEPS - 1)
+        return static_cast<int>(pos);
+    return pos >= RAMP_STEPS - 1 ? RAMP_STEPS - 1 : 0;
+}
 
 // Ramp colour at q in [0, 1], interpolated between neighbouring entries.
-GradientColor LookupRamp(double q, const GradInfo& info);
+inline GradientColor LookupRamp(double q, const GradInfo& info)
+{
+    const double pos = q * RAMP_STEPS;
+    const int i = RampIndex(pos);
+    const double f = pos - i;
+    return {info.ramp_red[i] + (info.ramp_red[i + 1] - info.ramp_red[i]) * f,
+            info.ramp_green[i] + (info.ramp_green[i + 1] - info.ramp_green[i]) * f,
+            info.ramp_blue[i] + (info.ramp_blue[i + 1] - info.ramp_blue[i]) * f,
+            info.ramp_alpha[i] + (info.ramp_alpha[i + 1] - info.ramp_alpha[i]) * f};
+}
 
 // Folded value just before the Angular seam, where t wraps from divisions to 0.
 double SeamValue(double divisions, int repeat);
 
+// Whether a shape and repeat mode ever smooth a jump: only Cycle wraps, and Angular has its seam.
+constexpr bool HasJumps(int shape, int repeat)
+{
+    return shape == GEOMETRY_ANGULAR || repeat == REPEAT_CYCLE;
+}
+
+template <int Shape, int Repeat>
+inline GradientJump NearestJumpOf(double t, const GradInfo& info)
+{
+    using namespace shape_detail;
+    constexpr bool cycle = Repeat == REPEAT_CYCLE;
+    if constexpr (Shape != GEOMETRY_ANGULAR) {
+        if constexpr (!cycle)
+            return {false, kNoJump, 0.0};
+        else
+            return CycleJump(t);
+    } else {
+        GradientJump jump{true, kNoJump, 0.0};
+        if constexpr (cycle) {
+            // Only wraps strictly inside the turn; the one at t = 0 / divisions is the seam below.
+            const double n = std::floor(t + 0.5);
+            if (n > 0.0 && info.divisions > n)
+                jump = CycleJump(t);
+        }
+        const double e = info.divisions - t;
+        const double s = std::min(t, e);
+        if (jump.distance > s) {
+            if (t < e)
+                jump = {true, t, info.seam_value};  // just after the start direction
+            else
+                jump = {true, e, 0.0};  // just before the wrap
+        }
+        return jump;
+    }
+}
+
 GradientJump NearestJump(double t, const GradInfo& info);
 
 // Blends a colour within half a pixel of a jump with the colour beyond it (one-pixel box filter).
+template <int Shape, int Repeat>
+inline GradientColor SmoothJumpOf(const GradientColor& own, const ShapeSample& sample, const GradInfo& info)
+{
+    using shape_detail::Mix;
+    if constexpr (!HasJumps(Shape, Repeat)) {
+        return own;
+    } else {
+        const GradientJump jump = NearestJumpOf<Shape, Repeat>(sample.t, info);
+        const double half_rate = 0.5 * sample.rate;
+        if (!jump.exists || !(half_rate > 1e-12) || !(jump.distance < half_rate))
+            return own;
+        const GradientColor far = LookupRamp(ApplyFalloff(jump.far_value, info.falloff), info);
+        const double w = jump.distance / sample.rate + 0.5;
+        return {Mix(own.red, far.red, w), Mix(own.green, far.green, w), Mix(own.blue, far.blue, w),
+                Mix(own.alpha, far.alpha, w)};
+    }
+}
+
 GradientColor SmoothJump(const GradientColor& own, const ShapeSample& sample, const GradInfo& info);
+
+// The whole first stage for pixel (x, y), for a render of Shape and Repeat.
+template <int Shape, int Repeat>
+inline GradientColor GradientColorOf(int x, int y, const GradInfo& info)
+{
+    const ShapeSample sample = ShapeFieldOf<Shape>(x, y, info);
+    const double p = RepeatPositionOf<Repeat>(sample.t);
+    const double q = ApplyFalloff(p, info.falloff);
+    return SmoothJumpOf<Shape, Repeat>(LookupRamp(q, info), sample, info);
+}
 
 // The whole first stage for pixel (x, y).
 GradientColor GradientColorAt(int x, int y, const GradInfo& info);
+
+// Calls f.template operator()<Shape, Repeat>() with info's shape and repeat mode as constants.
+template <class F>
+decltype(auto) WithShapeAndRepeat(int shape, int repeat, F&& f)
+{
+    auto with_repeat = [&](auto shape_constant) -> decltype(auto) {
+        constexpr int S = decltype(shape_constant)::value;
+        switch (RepeatOf(repeat)) {
+        case REPEAT_MIRROR:
+            return f.template operator()<S, REPEAT_MIRROR>();
+        case REPEAT_CONSTANT:
+            return f.template operator()<S, REPEAT_CONSTANT>();
+        default:
+            return f.template operator()<S, REPEAT_CYCLE>();
+        }
+    };
+    switch (ShapeOf(shape)) {
+    case GEOMETRY_ELLIPSE:
+        return with_repeat(std::integral_constant<int, GEOMETRY_ELLIPSE>{});
+    case GEOMETRY_RECTANGLE:
+        return with_repeat(std::integral_constant<int, GEOMETRY_RECTANGLE>{});
+    case GEOMETRY_POLYGON:
+        return with_repeat(std::integral_constant<int, GEOMETRY_POLYGON>{});
+    case GEOMETRY_ANGULAR:
+        return with_repeat(std::integral_constant<int, GEOMETRY_ANGULAR>{});
+    default:
+        return with_repeat(std::integral_constant<int, GEOMETRY_LINEAR>{});
+    }
+}

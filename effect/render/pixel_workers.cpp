@@ -6,6 +6,7 @@
 #include <limits>
 #include <type_traits>
 
+#include "gradient/composite.h"
 #include "suite_handler.h"
 
 // Every comparison is made in double before a conversion, so NaN and out-of-range values never reach
@@ -94,20 +95,23 @@ Pixel SourcePixel(const GradInfo& info, A_long x, A_long y, const Pixel* in)
     return reinterpret_cast<const Pixel*>(row)[sx];
 }
 
-template <class Traits>
+// The worker for one depth and one render's shape, repeat mode and compositing: ComputeOutput with those
+// choices made at compile time, then the conversion to the output depth.
+template <class Traits, int Shape, int Repeat, int Group, int Op>
 PF_Err FillPixel(void* refcon, A_long x, A_long y, typename Traits::Pixel* in, typename Traits::Pixel* out)
 {
     if (!refcon) return PF_Err_NONE;
     const GradInfo& info = *static_cast<const GradInfo*>(refcon);
     // Copied before out is written: the iterator's input and output may be the same pixel.
     const typename Traits::Pixel src = SourcePixel(info, x, y, in);
-    ComputedPixel c = ComputeOutput(Traits::ToDouble(src.red), Traits::ToDouble(src.green),
-                                    Traits::ToDouble(src.blue), Traits::ToDouble(src.alpha), x, y, &info);
+    const GradientColor g = GradientColorOf<Shape, Repeat>(x, y, info);
+    ComputedPixel c = CompositeOf<Group, Op>(Traits::ToDouble(src.red), Traits::ToDouble(src.green),
+                                             Traits::ToDouble(src.blue), Traits::ToDouble(src.alpha), g, x, y, info);
     if (!(c.alpha > 0)) c = ComputedPixel{0, 0, 0, 0};
     if constexpr (std::is_same_v<typename Traits::Pixel, PF_Pixel>) {
         if (info.dither) {
-            const double alpha_noise = DitherNoise(x, y, info, DITHER_LANE_ALPHA);
-            const double color_noise = DitherNoise(x, y, info, DITHER_LANE_COLOR);
+            const double alpha_noise = HashNoise(x, y, info, DITHER_LANE_ALPHA);
+            const double color_noise = HashNoise(x, y, info, DITHER_LANE_COLOR);
             out->alpha = Channel8FromDoubleDithered(c.alpha, alpha_noise);
             out->red = Channel8FromDoubleDithered(c.red, color_noise);
             out->green = Channel8FromDoubleDithered(c.green, color_noise);
@@ -120,6 +124,27 @@ PF_Err FillPixel(void* refcon, A_long x, A_long y, typename Traits::Pixel* in, t
     out->green = Traits::FromDouble(c.green);
     out->blue = Traits::FromDouble(c.blue);
     return PF_Err_NONE;
+}
+
+template <class Traits>
+using WorkerOf = PF_Err (*)(void*, A_long, A_long, typename Traits::Pixel*, typename Traits::Pixel*);
+
+// The worker instance for info's shape, repeat mode and compositing.
+template <class Traits>
+WorkerOf<Traits> SelectWorker(const GradInfo& info)
+{
+    return WithShapeAndRepeat(info.shape, info.repeat, [&]<int Shape, int Repeat>() {
+        return WithComposite(info, [&]<int Group, int Op>() -> WorkerOf<Traits> {
+            return &FillPixel<Traits, Shape, Repeat, Group, Op>;
+        });
+    });
+}
+
+template <class Traits>
+PF_Err FillAny(void* refcon, A_long x, A_long y, typename Traits::Pixel* in, typename Traits::Pixel* out)
+{
+    if (!refcon) return PF_Err_NONE;
+    return SelectWorker<Traits>(*static_cast<const GradInfo*>(refcon))(refcon, x, y, in, out);
 }
 
 // The output's pixel format; ARGB32 when the world suite is missing or the query fails.
@@ -143,17 +168,17 @@ PF_PixelFormat OutputPixelFormat(const SPBasicSuite* basic, const PF_LayerDef* d
 
 PF_Err FillFunc8(void* refcon, A_long x, A_long y, PF_Pixel* in, PF_Pixel* out)
 {
-    return FillPixel<Depth8>(refcon, x, y, in, out);
+    return FillAny<Depth8>(refcon, x, y, in, out);
 }
 
 PF_Err FillFunc16(void* refcon, A_long x, A_long y, PF_Pixel16* in, PF_Pixel16* out)
 {
-    return FillPixel<Depth16>(refcon, x, y, in, out);
+    return FillAny<Depth16>(refcon, x, y, in, out);
 }
 
 PF_Err FillFunc32(void* refcon, A_long x, A_long y, PF_PixelFloat* in, PF_PixelFloat* out)
 {
-    return FillPixel<Depth32>(refcon, x, y, in, out);
+    return FillAny<Depth32>(refcon, x, y, in, out);
 }
 
 PF_Err IteratePixels(PF_InData* in_data, GradInfo& info, PF_LayerDef* src, PF_LayerDef* dst)
@@ -162,10 +187,12 @@ PF_Err IteratePixels(PF_InData* in_data, GradInfo& info, PF_LayerDef* src, PF_La
     const A_long rows = dst ? dst->height : 0;
     switch (OutputPixelFormat(in_data->pica_basicP, dst)) {
     case PF_PixelFormat_ARGB64:
-        return suites.Iterate16Suite2()->iterate(in_data, 0, rows, src, nullptr, &info, FillFunc16, dst);
+        return suites.Iterate16Suite2()->iterate(in_data, 0, rows, src, nullptr, &info, SelectWorker<Depth16>(info),
+                                                 dst);
     case PF_PixelFormat_ARGB128:
-        return suites.IterateFloatSuite1()->iterate(in_data, 0, rows, src, nullptr, &info, FillFunc32, dst);
+        return suites.IterateFloatSuite1()->iterate(in_data, 0, rows, src, nullptr, &info,
+                                                    SelectWorker<Depth32>(info), dst);
     default:
-        return suites.Iterate8Suite2()->iterate(in_data, 0, rows, src, nullptr, &info, FillFunc8, dst);
+        return suites.Iterate8Suite2()->iterate(in_data, 0, rows, src, nullptr, &info, SelectWorker<Depth8>(info), dst);
     }
 }

@@ -1,0 +1,467 @@
+// Side-by-side comparison of the effect with cairo / pixman on a 3840 × 2160 frame.
+//
+// Each case renders the frame through the reference host (the loaded module, smart pre-render and
+// render, the host's iterate suite) and draws the matching frame with the peer, alternating the two
+// after a warm-up. The effect's time is the time spent inside the host's iterate suite, which is all of
+// its per-pixel work; the whole smart render (the host making and copying 3840 × 2160 worlds included)
+// is shown beside it. Prints a table of medians and, per case, a machine-readable line
+//   RATIO <case> <effect ns/px> <peer ns/px> <effect/peer>
+// plus the fixed cost of BuildGradInfo per interpolation space and the allocations per rendered pixel.
+//
+// Usage: compare [--runs N] [--case NAME]... [--module PATH]
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <new>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host.h"
+#include "param_fixture.h"
+#include "peer.h"
+#include "renderer.h"
+#include "world.h"
+
+// ---- Allocation counting. Exported from the program, so the loaded module's allocations come here too.
+
+namespace {
+std::atomic<uint64_t> g_allocations{0};
+
+void* CountedAlloc(std::size_t size)
+{
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(size ? size : 1);
+}
+
+void* CountedAlignedAlloc(std::size_t size, std::align_val_t align)
+{
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    const std::size_t a = static_cast<std::size_t>(align);
+    return std::aligned_alloc(a, (size + a - 1) / a * a);
+}
+
+// Out of line, so the compiler does not pair an inlined free() with an inlined operator new.
+[[gnu::noinline]] void CountedFree(void* p) noexcept
+{
+    std::free(p);
+}
+}  // namespace
+
+void* operator new(std::size_t size)
+{
+    if (void* p = CountedAlloc(size)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size)
+{
+    if (void* p = CountedAlloc(size)) return p;
+    throw std::bad_alloc();
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return CountedAlloc(size); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return CountedAlloc(size); }
+void* operator new(std::size_t size, std::align_val_t align)
+{
+    if (void* p = CountedAlignedAlloc(size, align)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size, std::align_val_t align)
+{
+    if (void* p = CountedAlignedAlloc(size, align)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { CountedFree(p); }
+void operator delete[](void* p) noexcept { CountedFree(p); }
+void operator delete(void* p, std::size_t) noexcept { CountedFree(p); }
+void operator delete[](void* p, std::size_t) noexcept { CountedFree(p); }
+void operator delete(void* p, std::align_val_t) noexcept { CountedFree(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { CountedFree(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { CountedFree(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { CountedFree(p); }
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using pilo::bench::PeerFrame;
+
+constexpr int kWidth = 3840;
+constexpr int kHeight = 2160;
+constexpr double kPixels = double(kWidth) * kHeight;
+
+double Seconds(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
+}
+
+// ---- The host's iterate suites, wrapped to time each call and count the allocations made during it.
+
+struct IterationProbe {
+    double seconds = 0;
+    uint64_t allocations = 0;
+    uint64_t pixels = 0;
+};
+IterationProbe g_probe;
+const PF_Iterate8Suite2* g_iterate8 = nullptr;
+const PF_iterate16Suite2* g_iterate16 = nullptr;
+const PF_iterateFloatSuite1* g_iterate_float = nullptr;
+
+template <class Suite, class PixelFunc>
+PF_Err Probed(const Suite* suite, PF_InData* in_data, A_long base, A_long final, PF_EffectWorld* src,
+              const PF_LRect* area, void* refcon, PixelFunc pix_fn, PF_EffectWorld* dst)
+{
+    const uint64_t allocations = g_allocations.load();
+    const auto start = Clock::now();
+    const PF_Err err = suite->iterate(in_data, base, final, src, area, refcon, pix_fn, dst);
+    g_probe.seconds = Seconds(start);
+    g_probe.allocations = g_allocations.load() - allocations;
+    g_probe.pixels = dst ? uint64_t(dst->width) * uint64_t(dst->height) : 0;
+    return err;
+}
+
+PF_Err Iterate8(PF_InData* in, A_long b, A_long f, PF_EffectWorld* s, const PF_LRect* a, void* r,
+                PF_IteratePixel8Func fn, PF_EffectWorld* d)
+{
+    return Probed(g_iterate8, in, b, f, s, a, r, fn, d);
+}
+PF_Err Iterate16(PF_InData* in, A_long b, A_long f, PF_EffectWorld* s, const PF_LRect* a, void* r,
+                 PF_IteratePixel16Func fn, PF_EffectWorld* d)
+{
+    return Probed(g_iterate16, in, b, f, s, a, r, fn, d);
+}
+PF_Err IterateFloat(PF_InData* in, A_long b, A_long f, PF_EffectWorld* s, const PF_LRect* a, void* r,
+                    PF_IteratePixelFloatFunc fn, PF_EffectWorld* d)
+{
+    return Probed(g_iterate_float, in, b, f, s, a, r, fn, d);
+}
+const PF_Iterate8Suite2 kProbed8 = {Iterate8};
+const PF_iterate16Suite2 kProbed16 = {Iterate16};
+const PF_iterateFloatSuite1 kProbedFloat = {IterateFloat};
+
+void ProbeIteration(pilo::Host& host)
+{
+    auto& suites = host.suites();
+    g_iterate8 = static_cast<const PF_Iterate8Suite2*>(suites.Find(kPFIterate8Suite, kPFIterate8SuiteVersion2));
+    g_iterate16 = static_cast<const PF_iterate16Suite2*>(suites.Find(kPFIterate16Suite, kPFIterate16SuiteVersion2));
+    g_iterate_float =
+        static_cast<const PF_iterateFloatSuite1*>(suites.Find(kPFIterateFloatSuite, kPFIterateFloatSuiteVersion1));
+    if (!g_iterate8 || !g_iterate16 || !g_iterate_float) throw std::runtime_error("the host has no iterate suites");
+    suites.Register(kPFIterate8Suite, kPFIterate8SuiteVersion2, &kProbed8);
+    suites.Register(kPFIterate16Suite, kPFIterate16SuiteVersion2, &kProbed16);
+    suites.Register(kPFIterateFloatSuite, kPFIterateFloatSuiteVersion1, &kProbedFloat);
+}
+
+// ---- Effect settings.
+
+class Controls {
+public:
+    explicit Controls(pilo::Host& host) : host_(host) {}
+    void Popup(int index, A_long value)
+    {
+        Edit(index, [&](PF_ParamDef& d) { d.u.pd.value = value; });
+    }
+    void Float(int index, double value)
+    {
+        Edit(index, [&](PF_ParamDef& d) { d.u.fs_d.value = value; });
+    }
+    void Angle(int index, double degrees)
+    {
+        Edit(index, [&](PF_ParamDef& d) { d.u.ad.value = static_cast<PF_Fixed>(degrees * 65536); });
+    }
+
+private:
+    void Edit(int index, const std::function<void(PF_ParamDef&)>& edit)
+    {
+        PF_ParamDef value = host_.params().at(index).def;
+        edit(value);
+        host_.params().SetValue(index, value);
+    }
+    pilo::Host& host_;
+};
+
+enum class Source { kImage, kTransparent };
+
+struct EffectSetup {
+    int geometry = GEOMETRY_LINEAR;
+    double rotation = 45;
+    int blend_mode = 2;  // Normal
+    double opacity = 100;
+    int depth = 8;
+    Source source = Source::kImage;
+    int threads = 1;  // 0: all cores
+};
+
+// A 3840 × 2160 layer holding the peer's test image (opaque, so straight equals premultiplied).
+pilo::World ImageLayer(int depth)
+{
+    PeerFrame image = pilo::bench::MakePeerFrame(kWidth, kHeight);
+    pilo::bench::FillTestImage(image);
+    pilo::World layer(kWidth, kHeight, 8);
+    for (int y = 0; y < kHeight; ++y) {
+        const uint32_t* row = image.pixels.data() + size_t(y) * size_t(image.stride / 4);
+        for (int x = 0; x < kWidth; ++x) {
+            const uint32_t p = row[x];
+            layer.at<PF_Pixel>(x, y) = PF_Pixel{static_cast<A_u_char>(p >> 24), static_cast<A_u_char>(p >> 16),
+                                                static_cast<A_u_char>(p >> 8), static_cast<A_u_char>(p)};
+        }
+    }
+    return depth == 8 ? std::move(layer) : pilo::ConvertWorld(layer, depth);
+}
+
+struct EffectRun {
+    double iterate_seconds;  // inside the host's iterate suite
+    double render_seconds;   // both smart commands, the host's world handling included
+    uint64_t allocations;    // during the iteration
+};
+
+class EffectRenderer {
+public:
+    EffectRenderer(pilo::Host& host, const EffectSetup& setup)
+        : host_(host), setup_(setup), layer_(MakeLayer(setup))
+    {
+        Controls c(host);
+        c.Popup(PARAM_GEOMETRY, setup.geometry);
+        c.Popup(PARAM_COORD_MODE, COORD_MODE_SIZE_ANGLE);
+        c.Angle(PARAM_ROTATION, setup.rotation);
+        c.Float(PARAM_SIZE, 500);
+        c.Float(PARAM_ASPECT, 100);
+        c.Popup(PARAM_REPEAT, REPEAT_CONSTANT);
+        c.Popup(PARAM_BLEND_MODE, setup.blend_mode);
+        c.Float(PARAM_BLEND_OPACITY, setup.opacity);
+    }
+    EffectRun Run(int threads)
+    {
+        host_.iteration().SetThreads(threads);
+        pilo::RenderOptions options;
+        options.depth = setup_.depth;
+        pilo::Renderer renderer(host_, layer_, options);
+        g_probe = {};
+        const auto start = Clock::now();
+        pilo::SmartRenderResult result = renderer.SmartWhole();
+        const double render = Seconds(start);
+        if (result.render_err != PF_Err_NONE || !result.output || g_probe.pixels != uint64_t(kPixels))
+            throw std::runtime_error("the effect's render failed");
+        return {g_probe.seconds, render, g_probe.allocations};
+    }
+    EffectRun Run() { return Run(setup_.threads); }
+
+private:
+    static pilo::World MakeLayer(const EffectSetup& setup)
+    {
+        if (setup.source == Source::kTransparent) return pilo::World(kWidth, kHeight, setup.depth);
+        return ImageLayer(setup.depth);
+    }
+    pilo::Host& host_;
+    EffectSetup setup_;
+    pilo::World layer_;
+};
+
+// ---- One case: effect and peer alternated.
+
+struct CaseResult {
+    std::string name, peer_name;
+    double effect_ns = 0, peer_ns = 0, render_ns = 0;
+    double effect_min_ns = 0, peer_min_ns = 0;
+    uint64_t allocations = 0;
+};
+
+struct Options {
+    int runs = 7;
+    std::vector<std::string> cases;
+    std::string module = PILO_MODULE_PATH;
+};
+
+bool Wanted(const Options& o, const std::string& name)
+{
+    return o.cases.empty() || std::find(o.cases.begin(), o.cases.end(), name) != o.cases.end();
+}
+
+// effect() returns its run; peer() returns seconds.
+CaseResult Alternate(const std::string& name, const std::string& peer_name, int runs,
+                     const std::function<EffectRun()>& effect, const std::function<double()>& peer)
+{
+    effect();  // warm-up: caches, page tables, the thread pool
+    peer();
+    std::vector<double> e, p, whole;
+    uint64_t allocations = 0;
+    for (int i = 0; i < runs; ++i) {
+        const EffectRun run = effect();
+        e.push_back(run.iterate_seconds);
+        whole.push_back(run.render_seconds);
+        allocations += run.allocations;
+        p.push_back(peer());
+    }
+    CaseResult r;
+    r.name = name;
+    r.peer_name = peer_name;
+    r.effect_ns = Median(e) / kPixels * 1e9;
+    r.peer_ns = Median(p) / kPixels * 1e9;
+    r.render_ns = Median(whole) / kPixels * 1e9;
+    r.effect_min_ns = *std::min_element(e.begin(), e.end()) / kPixels * 1e9;
+    r.peer_min_ns = *std::min_element(p.begin(), p.end()) / kPixels * 1e9;
+    r.allocations = allocations;
+    return r;
+}
+
+std::string CpuModel()
+{
+    std::ifstream in("/proc/cpuinfo");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("model name", 0) == 0) return line.substr(line.find(':') + 2);
+    return "unknown";
+}
+
+std::string LoadAverage()
+{
+    std::ifstream in("/proc/loadavg");
+    std::string a, b, c;
+    in >> a >> b >> c;
+    return a + " " + b + " " + c;
+}
+
+// ---- BuildGradInfo: fixed cost per render, per interpolation space.
+
+void ReportBuildGradInfo()
+{
+    static const char* kSpaces[] = {"RGB", "Linear RGB", "Lab", "HCL", "HSV CW", "HSV CCW"};
+    std::printf("\nBuildGradInfo per render (median of 201 calls):\n");
+    auto info = std::make_unique<GradInfo>();
+    for (int space = INTERP_RGB; space <= INTERP_HSV_CCW; ++space) {
+        ParamFixture f;
+        f.Popup(PARAM_INTERPOLATION, space);
+        f.Color(PARAM_START_COLOR, 250, 180, 20);
+        f.Color(PARAM_END_COLOR, 20, 60, 200);
+        std::vector<double> t;
+        for (int i = 0; i < 201; ++i) {
+            *info = GradInfo{};
+            const auto start = Clock::now();
+            BuildGradInfo(&f.in_data, f.params, *info);
+            t.push_back(Seconds(start));
+        }
+        std::printf("  %-11s %8.1f us\n", kSpaces[space - 1], Median(t) * 1e6);
+        std::printf("BUILD %s %.1f\n", kSpaces[space - 1], Median(t) * 1e6);
+    }
+}
+
+Options ParseOptions(int argc, char** argv)
+{
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--runs" && i + 1 < argc) {
+            o.runs = std::max(1, std::atoi(argv[++i]));
+        } else if (arg == "--case" && i + 1 < argc) {
+            o.cases.push_back(argv[++i]);
+        } else if (arg == "--module" && i + 1 < argc) {
+            o.module = argv[++i];
+        } else {
+            std::fprintf(stderr,
+                         "usage: compare [--runs N] [--case NAME]... [--module PATH]\n"
+                         "cases: linear-over radial softlight linear-float linear-over-mt scaling\n");
+            std::exit(2);
+        }
+    }
+    return o;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const Options options = ParseOptions(argc, argv);
+    std::printf("machine: %s, %u cores; load average at start %s\n", CpuModel().c_str(),
+                std::thread::hardware_concurrency(), LoadAverage().c_str());
+    std::printf("frame %dx%d, %d alternating runs per case after one warm-up; medians\n", kWidth, kHeight,
+                options.runs);
+
+    pilo::Host host(options.module);
+    host.SetLayerSize(kWidth, kHeight);
+    if (host.Setup() != PF_Err_NONE) {
+        std::fprintf(stderr, "the effect's setup failed\n");
+        return 1;
+    }
+    ProbeIteration(host);
+
+    PeerFrame image = pilo::bench::MakePeerFrame(kWidth, kHeight);
+    pilo::bench::FillTestImage(image);
+    PeerFrame frame = pilo::bench::MakePeerFrame(kWidth, kHeight);
+    std::vector<float> float_frame;
+    auto over_image = [&](const std::function<double(PeerFrame&)>& draw) {
+        return [&, draw] {
+            frame.pixels = image.pixels;  // not timed
+            return draw(frame);
+        };
+    };
+
+    std::vector<CaseResult> results;
+    const int runs = options.runs;
+    if (Wanted(options, "linear-over")) {
+        EffectRenderer effect(host, {GEOMETRY_LINEAR, 45, 2, 70, 8, Source::kImage, 1});
+        results.push_back(Alternate("linear-over", "cairo linear, paint_with_alpha 0.7", runs, [&] { return effect.Run(); },
+                                    over_image([](PeerFrame& f) { return pilo::bench::PeerLinearOver(f, 45, 0.7); })));
+    }
+    if (Wanted(options, "radial")) {
+        EffectRenderer effect(host, {GEOMETRY_ELLIPSE, 0, 2, 100, 8, Source::kTransparent, 1});
+        results.push_back(Alternate("radial", "cairo radial paint", runs, [&] { return effect.Run(); }, [&] {
+            std::fill(frame.pixels.begin(), frame.pixels.end(), 0u);
+            return pilo::bench::PeerRadial(frame);
+        }));
+    }
+    if (Wanted(options, "softlight")) {
+        EffectRenderer effect(host, {GEOMETRY_LINEAR, 45, 12, 100, 8, Source::kImage, 1});
+        results.push_back(Alternate("softlight", "cairo SOFT_LIGHT", runs, [&] { return effect.Run(); },
+                                    over_image([](PeerFrame& f) { return pilo::bench::PeerSoftLight(f, 45); })));
+    }
+    if (Wanted(options, "linear-float")) {
+        EffectRenderer effect(host, {GEOMETRY_LINEAR, 45, 2, 100, 32, Source::kImage, 1});
+        results.push_back(Alternate("linear-float", "pixman linear, rgba_float", runs, [&] { return effect.Run(); }, [&] {
+            return pilo::bench::PeerLinearFloat(float_frame, kWidth, kHeight, 45);
+        }));
+    }
+    if (Wanted(options, "linear-over-mt")) {
+        EffectRenderer effect(host, {GEOMETRY_LINEAR, 45, 2, 70, 8, Source::kImage, 0});
+        results.push_back(Alternate("linear-over-mt", "cairo linear, 1 thread", runs, [&] { return effect.Run(); },
+                                    over_image([](PeerFrame& f) { return pilo::bench::PeerLinearOver(f, 45, 0.7); })));
+    }
+    if (Wanted(options, "scaling")) {
+        EffectRenderer effect(host, {GEOMETRY_LINEAR, 45, 2, 70, 8, Source::kImage, 0});
+        results.push_back(Alternate("scaling", "effect, 1 thread", runs, [&] { return effect.Run(0); },
+                                    [&] { return effect.Run(1).iterate_seconds; }));
+    }
+
+    std::printf("\n%-15s %12s %12s %10s %12s %9s  %s\n", "case", "effect ns/px", "(best)", "peer ns/px", "(best)",
+                "ratio", "peer");
+    uint64_t allocations = 0;
+    for (const CaseResult& r : results) {
+        std::printf("%-15s %12.2f %12.2f %10.2f %12.2f %9.3f  %s\n", r.name.c_str(), r.effect_ns, r.effect_min_ns,
+                    r.peer_ns, r.peer_min_ns, r.effect_ns / r.peer_ns, r.peer_name.c_str());
+        allocations += r.allocations;
+    }
+    std::printf("\nwhole smart render, the host's 3840x2160 world making and copying included (ns/px):\n");
+    for (const CaseResult& r : results) std::printf("  %-15s %8.2f\n", r.name.c_str(), r.render_ns);
+    std::printf("\n");
+    for (const CaseResult& r : results)
+        std::printf("RATIO %s %.3f %.3f %.3f\n", r.name.c_str(), r.effect_ns, r.peer_ns, r.effect_ns / r.peer_ns);
+
+    ReportBuildGradInfo();
+
+    const double rendered = kPixels * double(results.size()) * runs;
+    std::printf("\nallocations during the iteration: %llu over %.0f rendered pixels = %.3g per pixel\n",
+                static_cast<unsigned long long>(allocations), rendered, rendered > 0 ? allocations / rendered : 0.0);
+    std::printf("ALLOCS_PER_PIXEL %.3g\n", rendered > 0 ? allocations / rendered : 0.0);
+    std::printf("load average at end %s\n", LoadAverage().c_str());
+    return 0;
+}
