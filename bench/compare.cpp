@@ -8,7 +8,8 @@
 //   RATIO <case> <effect ns/px> <peer ns/px> <effect/peer>
 // plus the fixed cost of BuildGradInfo per interpolation space and the allocations per rendered pixel.
 //
-// Usage: compare [--runs N] [--case NAME]... [--module PATH]
+// Usage: compare [--runs N] [--case NAME]... [--size WxH] [--module PATH] [--versus PATH]
+// --versus runs the effect cases against another build of the module instead of the peer (A/B lines).
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -90,9 +91,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using pilo::bench::PeerFrame;
 
-constexpr int kWidth = 3840;
-constexpr int kHeight = 2160;
-constexpr double kPixels = double(kWidth) * kHeight;
+// The frame; --size changes it for quick profiling runs.
+int g_width = 3840;
+int g_height = 2160;
+double g_pixels = double(g_width) * g_height;
 
 double Seconds(Clock::time_point start)
 {
@@ -152,6 +154,15 @@ const PF_iterateFloatSuite1 kProbedFloat = {IterateFloat};
 
 void ProbeIteration(pilo::Host& host)
 {
+    static bool probed = false;  // the suite tables are the same for every host
+    if (probed) {
+        auto& suites = host.suites();
+        suites.Register(kPFIterate8Suite, kPFIterate8SuiteVersion2, &kProbed8);
+        suites.Register(kPFIterate16Suite, kPFIterate16SuiteVersion2, &kProbed16);
+        suites.Register(kPFIterateFloatSuite, kPFIterateFloatSuiteVersion1, &kProbedFloat);
+        return;
+    }
+    probed = true;
     auto& suites = host.suites();
     g_iterate8 = static_cast<const PF_Iterate8Suite2*>(suites.Find(kPFIterate8Suite, kPFIterate8SuiteVersion2));
     g_iterate16 = static_cast<const PF_iterate16Suite2*>(suites.Find(kPFIterate16Suite, kPFIterate16SuiteVersion2));
@@ -206,12 +217,12 @@ struct EffectSetup {
 // A 3840 × 2160 layer holding the peer's test image (opaque, so straight equals premultiplied).
 pilo::World ImageLayer(int depth)
 {
-    PeerFrame image = pilo::bench::MakePeerFrame(kWidth, kHeight);
+    PeerFrame image = pilo::bench::MakePeerFrame(g_width, g_height);
     pilo::bench::FillTestImage(image);
-    pilo::World layer(kWidth, kHeight, 8);
-    for (int y = 0; y < kHeight; ++y) {
+    pilo::World layer(g_width, g_height, 8);
+    for (int y = 0; y < g_height; ++y) {
         const uint32_t* row = image.pixels.data() + size_t(y) * size_t(image.stride / 4);
-        for (int x = 0; x < kWidth; ++x) {
+        for (int x = 0; x < g_width; ++x) {
             const uint32_t p = row[x];
             layer.at<PF_Pixel>(x, y) = PF_Pixel{static_cast<A_u_char>(p >> 24), static_cast<A_u_char>(p >> 16),
                                                 static_cast<A_u_char>(p >> 8), static_cast<A_u_char>(p)};
@@ -251,7 +262,7 @@ public:
         const auto start = Clock::now();
         pilo::SmartRenderResult result = renderer.SmartWhole();
         const double render = Seconds(start);
-        if (result.render_err != PF_Err_NONE || !result.output || g_probe.pixels != uint64_t(kPixels))
+        if (result.render_err != PF_Err_NONE || !result.output || g_probe.pixels != uint64_t(g_pixels))
             throw std::runtime_error("the effect's render failed");
         return {g_probe.seconds, render, g_probe.allocations};
     }
@@ -260,7 +271,7 @@ public:
 private:
     static pilo::World MakeLayer(const EffectSetup& setup)
     {
-        if (setup.source == Source::kTransparent) return pilo::World(kWidth, kHeight, setup.depth);
+        if (setup.source == Source::kTransparent) return pilo::World(g_width, g_height, setup.depth);
         return ImageLayer(setup.depth);
     }
     pilo::Host& host_;
@@ -274,6 +285,7 @@ struct CaseResult {
     std::string name, peer_name;
     double effect_ns = 0, peer_ns = 0, render_ns = 0;
     double effect_min_ns = 0, peer_min_ns = 0;
+    double paired = 0;  // median of effect/peer over runs next to each other in time
     uint64_t allocations = 0;
 };
 
@@ -281,6 +293,7 @@ struct Options {
     int runs = 7;
     std::vector<std::string> cases;
     std::string module = PILO_MODULE_PATH;
+    std::string versus;  // another build of the module, for A/B runs of the effect against itself
 };
 
 bool Wanted(const Options& o, const std::string& name)
@@ -306,12 +319,15 @@ CaseResult Alternate(const std::string& name, const std::string& peer_name, int 
     CaseResult r;
     r.name = name;
     r.peer_name = peer_name;
-    r.effect_ns = Median(e) / kPixels * 1e9;
-    r.peer_ns = Median(p) / kPixels * 1e9;
-    r.render_ns = Median(whole) / kPixels * 1e9;
-    r.effect_min_ns = *std::min_element(e.begin(), e.end()) / kPixels * 1e9;
-    r.peer_min_ns = *std::min_element(p.begin(), p.end()) / kPixels * 1e9;
+    r.effect_ns = Median(e) / g_pixels * 1e9;
+    r.peer_ns = Median(p) / g_pixels * 1e9;
+    r.render_ns = Median(whole) / g_pixels * 1e9;
+    r.effect_min_ns = *std::min_element(e.begin(), e.end()) / g_pixels * 1e9;
+    r.peer_min_ns = *std::min_element(p.begin(), p.end()) / g_pixels * 1e9;
     r.allocations = allocations;
+    std::vector<double> ratios;
+    for (size_t i = 0; i < e.size(); ++i) ratios.push_back(e[i] / p[i]);
+    r.paired = Median(ratios);
     return r;
 }
 
@@ -365,16 +381,58 @@ Options ParseOptions(int argc, char** argv)
             o.runs = std::max(1, std::atoi(argv[++i]));
         } else if (arg == "--case" && i + 1 < argc) {
             o.cases.push_back(argv[++i]);
+        } else if (arg == "--size" && i + 1 < argc && std::sscanf(argv[i + 1], "%dx%d", &g_width, &g_height) == 2 &&
+                   g_width > 0 && g_height > 0) {
+            ++i;
+            g_pixels = double(g_width) * g_height;
+        } else if (arg == "--versus" && i + 1 < argc) {
+            o.versus = argv[++i];
         } else if (arg == "--module" && i + 1 < argc) {
             o.module = argv[++i];
         } else {
             std::fprintf(stderr,
-                         "usage: compare [--runs N] [--case NAME]... [--module PATH]\n"
+                         "usage: compare [--runs N] [--case NAME]... [--size WxH] [--module PATH] [--versus PATH]\n"
                          "cases: linear-over radial softlight linear-float linear-over-mt scaling\n");
             std::exit(2);
         }
     }
     return o;
+}
+
+const std::vector<std::pair<std::string, EffectSetup>>& EffectCases()
+{
+    static const std::vector<std::pair<std::string, EffectSetup>> cases = {
+        {"linear-over", {GEOMETRY_LINEAR, 45, 2, 70, 8, Source::kImage, 1}},
+        {"radial", {GEOMETRY_ELLIPSE, 0, 2, 100, 8, Source::kTransparent, 1}},
+        {"softlight", {GEOMETRY_LINEAR, 45, 12, 100, 8, Source::kImage, 1}},
+        {"linear-float", {GEOMETRY_LINEAR, 45, 2, 100, 32, Source::kImage, 1}},
+        {"linear-over-mt", {GEOMETRY_LINEAR, 45, 2, 70, 8, Source::kImage, 0}},
+    };
+    return cases;
+}
+
+// The effect against another build of itself, case by case: "AB <case> <this ns/px> <other ns/px> <ratio>".
+int RunVersus(pilo::Host& host, const Options& options)
+{
+    pilo::Host other(options.versus);
+    other.SetLayerSize(g_width, g_height);
+    if (other.Setup() != PF_Err_NONE) {
+        std::fprintf(stderr, "the other module's setup failed\n");
+        return 1;
+    }
+    ProbeIteration(other);
+    for (const auto& [name, setup] : EffectCases()) {
+        if (!Wanted(options, name)) continue;
+        EffectRenderer a(host, setup);
+        EffectRenderer b(other, setup);
+        // Both hosts' iterate suites are probed: the probe reports whichever ran last.
+        const CaseResult r = Alternate(name, "other build", options.runs, [&] { return a.Run(); }, [&] {
+            return b.Run().iterate_seconds;
+        });
+        std::printf("AB %s %.3f %.3f %.3f (paired %.3f)\n", name.c_str(), r.effect_ns, r.peer_ns, r.effect_ns / r.peer_ns,
+                    r.paired);
+    }
+    return 0;
 }
 
 }  // namespace
@@ -384,20 +442,20 @@ int main(int argc, char** argv)
     const Options options = ParseOptions(argc, argv);
     std::printf("machine: %s, %u cores; load average at start %s\n", CpuModel().c_str(),
                 std::thread::hardware_concurrency(), LoadAverage().c_str());
-    std::printf("frame %dx%d, %d alternating runs per case after one warm-up; medians\n", kWidth, kHeight,
+    std::printf("frame %dx%d, %d alternating runs per case after one warm-up; medians\n", g_width, g_height,
                 options.runs);
 
     pilo::Host host(options.module);
-    host.SetLayerSize(kWidth, kHeight);
+    host.SetLayerSize(g_width, g_height);
     if (host.Setup() != PF_Err_NONE) {
         std::fprintf(stderr, "the effect's setup failed\n");
         return 1;
     }
     ProbeIteration(host);
 
-    PeerFrame image = pilo::bench::MakePeerFrame(kWidth, kHeight);
+    PeerFrame image = pilo::bench::MakePeerFrame(g_width, g_height);
     pilo::bench::FillTestImage(image);
-    PeerFrame frame = pilo::bench::MakePeerFrame(kWidth, kHeight);
+    PeerFrame frame = pilo::bench::MakePeerFrame(g_width, g_height);
     std::vector<float> float_frame;
     auto over_image = [&](const std::function<double(PeerFrame&)>& draw) {
         return [&, draw] {
@@ -406,8 +464,10 @@ int main(int argc, char** argv)
         };
     };
 
-    std::vector<CaseResult> results;
     const int runs = options.runs;
+    if (!options.versus.empty()) return RunVersus(host, options);
+
+    std::vector<CaseResult> results;
     if (Wanted(options, "linear-over")) {
         EffectRenderer effect(host, {GEOMETRY_LINEAR, 45, 2, 70, 8, Source::kImage, 1});
         results.push_back(Alternate("linear-over", "cairo linear, paint_with_alpha 0.7", runs, [&] { return effect.Run(); },
@@ -428,7 +488,7 @@ int main(int argc, char** argv)
     if (Wanted(options, "linear-float")) {
         EffectRenderer effect(host, {GEOMETRY_LINEAR, 45, 2, 100, 32, Source::kImage, 1});
         results.push_back(Alternate("linear-float", "pixman linear, rgba_float", runs, [&] { return effect.Run(); }, [&] {
-            return pilo::bench::PeerLinearFloat(float_frame, kWidth, kHeight, 45);
+            return pilo::bench::PeerLinearFloat(float_frame, g_width, g_height, 45);
         }));
     }
     if (Wanted(options, "linear-over-mt")) {
@@ -442,12 +502,12 @@ int main(int argc, char** argv)
                                     [&] { return effect.Run(1).iterate_seconds; }));
     }
 
-    std::printf("\n%-15s %12s %12s %10s %12s %9s  %s\n", "case", "effect ns/px", "(best)", "peer ns/px", "(best)",
-                "ratio", "peer");
+    std::printf("\n%-15s %12s %8s %10s %8s %7s %8s  %s\n", "case", "effect ns/px", "(best)", "peer ns/px", "(best)",
+                "ratio", "(paired)", "peer");
     uint64_t allocations = 0;
     for (const CaseResult& r : results) {
-        std::printf("%-15s %12.2f %12.2f %10.2f %12.2f %9.3f  %s\n", r.name.c_str(), r.effect_ns, r.effect_min_ns,
-                    r.peer_ns, r.peer_min_ns, r.effect_ns / r.peer_ns, r.peer_name.c_str());
+        std::printf("%-15s %12.2f %8.2f %10.2f %8.2f %7.3f %8.3f  %s\n", r.name.c_str(), r.effect_ns, r.effect_min_ns,
+                    r.peer_ns, r.peer_min_ns, r.effect_ns / r.peer_ns, r.paired, r.peer_name.c_str());
         allocations += r.allocations;
     }
     std::printf("\nwhole smart render, the host's 3840x2160 world making and copying included (ns/px):\n");
@@ -458,7 +518,7 @@ int main(int argc, char** argv)
 
     ReportBuildGradInfo();
 
-    const double rendered = kPixels * double(results.size()) * runs;
+    const double rendered = g_pixels * double(results.size()) * runs;
     std::printf("\nallocations during the iteration: %llu over %.0f rendered pixels = %.3g per pixel\n",
                 static_cast<unsigned long long>(allocations), rendered, rendered > 0 ? allocations / rendered : 0.0);
     std::printf("ALLOCS_PER_PIXEL %.3g\n", rendered > 0 ? allocations / rendered : 0.0);

@@ -29,12 +29,12 @@ BlendColor BlendNonSeparable(const BlendColor& c, const BlendColor& e, int op);
 
 namespace composite_detail {
 
-inline double Clamp01(double v)
+PILO_PER_PIXEL double Clamp01(double v)
 {
     return v < 0.0 ? 0.0 : (v > 1.0 ? 1.0 : v);
 }
 
-inline double Mix(double blended, double source, double k)
+PILO_PER_PIXEL double Mix(double blended, double source, double k)
 {
     return k * blended + (1.0 - k) * source;
 }
@@ -44,7 +44,7 @@ inline double Mix(double blended, double source, double k)
 // One channel of the separable operation Op: c source, e gradient, k coverage. Op values outside
 // 1..11 are Normal.
 template <int Op>
-inline double BlendChannel(double c, double e, double k)
+PILO_PER_PIXEL double BlendChannel(double c, double e, double k)
 {
     using composite_detail::Clamp01;
     double f;
@@ -135,7 +135,7 @@ constexpr int CompositeGroupOf(int blend_kind, int blend_op)
 
 // DitherNoise, inline for the per-pixel path: position-and-seed hash noise in [0, 1], the seed being
 // dither_seed XOR seed_xor.
-inline double HashNoise(int x, int y, const GradInfo& info, uint32_t seed_xor)
+PILO_PER_PIXEL double HashNoise(int x, int y, const GradInfo& info, uint32_t seed_xor)
 {
     // Unsigned throughout: positions plus offsets and the products wrap by design.
     const uint32_t seed = static_cast<uint32_t>(info.dither_seed) ^ seed_xor;
@@ -153,7 +153,7 @@ inline double HashNoise(int x, int y, const GradInfo& info, uint32_t seed_xor)
 // Composites gradient colour g over the source pixel at (x, y), for a render of compositing Group and,
 // within COMPOSITE_SEPARABLE, operation Op.
 template <int Group, int Op = BLEND_OP_NORMAL>
-inline ComputedPixel CompositeOf(double src_red, double src_green, double src_blue, double src_alpha,
+PILO_PER_PIXEL ComputedPixel CompositeOf(double src_red, double src_green, double src_blue, double src_alpha,
                                  const GradientColor& g, int x, int y, const GradInfo& info)
 {
     const double k = info.blend_opacity * g.alpha;  // coverage

@@ -15,6 +15,10 @@
 #include "grad_info.h"
 #include "params.h"
 
+// The per-pixel steps are small and run once per pixel; inlined whatever the compiler's size budget says,
+// so that each worker instance is one straight function.
+#define PILO_PER_PIXEL [[gnu::always_inline]] inline
+
 // Raw gradient position and how fast it changes per pixel (used only to smooth jumps).
 struct ShapeSample {
     double t;
@@ -46,7 +50,7 @@ constexpr double kNoJump = 1e30;
 
 static_assert(std::numeric_limits<float>::is_iec559, "single-precision roots need IEEE floats");
 
-inline GradientJump CycleJump(double t)
+PILO_PER_PIXEL GradientJump CycleJump(double t)
 {
     const double fr = t - std::floor(t);
     if (fr < 0.5)
@@ -54,7 +58,7 @@ inline GradientJump CycleJump(double t)
     return {true, 1.0 - fr, 0.0};
 }
 
-inline double Mix(double own, double far, double w)
+PILO_PER_PIXEL double Mix(double own, double far, double w)
 {
     return own * w + far * (1.0 - w);
 }
@@ -74,7 +78,7 @@ constexpr int RepeatOf(int repeat)
 }
 
 // Square root taken in single precision (correctly rounded) and widened back; 0 below 1e-300.
-inline double SqrtSingle(double v)
+PILO_PER_PIXEL double SqrtSingle(double v)
 {
     if (v < 1e-300)
         return 0.0;
@@ -86,7 +90,7 @@ inline double SqrtSingle(double v)
 }
 
 // atan2(dx, -dy) by a fast odd polynomial: 0 up, π/2 right, ±π down, negative on the left.
-inline double DirectionAngle(double dx, double dy)
+PILO_PER_PIXEL double DirectionAngle(double dx, double dy)
 {
     using namespace shape_detail;
     const double ax = std::fabs(dx);
@@ -109,12 +113,12 @@ inline double DirectionAngle(double dx, double dy)
 }
 
 // One field per shape. u, v are the axis and cross coordinates; dx, dy the offset from the centre.
-inline ShapeSample LinearField(double u, const GradInfo& info)
+PILO_PER_PIXEL ShapeSample LinearField(double u, const GradInfo& info)
 {
     return {u / info.size + 0.5 - info.offset, info.inv_size};
 }
 
-inline ShapeSample EllipseField(double u, double v, const GradInfo& info)
+PILO_PER_PIXEL ShapeSample EllipseField(double u, double v, const GradInfo& info)
 {
     const double a = info.min_aspect;
     const double va = v / a;
@@ -125,7 +129,7 @@ inline ShapeSample EllipseField(double u, double v, const GradInfo& info)
     return {t, info.cross_rate};
 }
 
-inline ShapeSample RectangleField(double u, double v, const GradInfo& info)
+PILO_PER_PIXEL ShapeSample RectangleField(double u, double v, const GradInfo& info)
 {
     const double a = info.min_aspect;
     const double au = std::fabs(u);
@@ -135,7 +139,7 @@ inline ShapeSample RectangleField(double u, double v, const GradInfo& info)
     return {(av / a) / info.size - info.offset, info.cross_rate};
 }
 
-inline ShapeSample PolygonField(double dx, double dy, double v, const GradInfo& info)
+PILO_PER_PIXEL ShapeSample PolygonField(double dx, double dy, double v, const GradInfo& info)
 {
     if (info.points <= 2)  // a band along the axis
         return {std::fabs(v) / info.size - info.offset, info.inv_size};
@@ -148,7 +152,7 @@ inline ShapeSample PolygonField(double dx, double dy, double v, const GradInfo& 
     return {(r * std::cos(m) / info.cos_half_sector) / info.size - info.offset, info.polygon_rate};
 }
 
-inline ShapeSample AngularField(double dx, double dy, const GradInfo& info)
+PILO_PER_PIXEL ShapeSample AngularField(double dx, double dy, const GradInfo& info)
 {
     using namespace shape_detail;
     const double r = SqrtSingle(dx * dx + dy * dy);
@@ -164,7 +168,7 @@ inline ShapeSample AngularField(double dx, double dy, const GradInfo& info)
 
 // The field of Shape (a ShapeOf value) at the centre of pixel (x, y).
 template <int Shape>
-inline ShapeSample ShapeFieldOf(int x, int y, const GradInfo& info)
+PILO_PER_PIXEL ShapeSample ShapeFieldOf(int x, int y, const GradInfo& info)
 {
     const double dx = static_cast<double>(x) + 0.5 - info.center_x;
     const double dy = static_cast<double>(y) + 0.5 - info.center_y;
@@ -187,7 +191,7 @@ ShapeSample ShapeFieldAt(int x, int y, const GradInfo& info);
 
 // Repeat mode (a RepeatOf value): t folded into [0, 1].
 template <int Repeat>
-inline double RepeatPositionOf(double t)
+PILO_PER_PIXEL double RepeatPositionOf(double t)
 {
     if constexpr (Repeat == REPEAT_MIRROR) {
         double k = t - 2.0 * std::trunc(t / 2.0);
@@ -207,7 +211,7 @@ inline double RepeatPositionOf(double t)
 double RepeatPosition(double t, int repeat);
 
 // Falloff curve, then clamped to [0, 1] (a NaN stays NaN; RampIndex copes with it).
-inline double ApplyFalloff(double p, int falloff)
+PILO_PER_PIXEL double ApplyFalloff(double p, int falloff)
 {
     double q;
     switch (falloff) {
@@ -228,7 +232,7 @@ inline double ApplyFalloff(double p, int falloff)
 }
 
 // Lower ramp index for pos = q × 1024: always within 0..1023, whatever pos is (NaN, ±inf included).
-inline int RampIndex(double pos)
+PILO_PER_PIXEL int RampIndex(double pos)
 {
     // Compared in double first: NaN, infinities and huge values never reach the conversion.
     if (pos >= 0.0 && pos < RAMP_STEPS - 1)
@@ -237,7 +241,7 @@ inline int RampIndex(double pos)
 }
 
 // Ramp colour at q in [0, 1], interpolated between neighbouring entries.
-inline GradientColor LookupRamp(double q, const GradInfo& info)
+PILO_PER_PIXEL GradientColor LookupRamp(double q, const GradInfo& info)
 {
     const double pos = q * RAMP_STEPS;
     const int i = RampIndex(pos);
@@ -258,7 +262,7 @@ constexpr bool HasJumps(int shape, int repeat)
 }
 
 template <int Shape, int Repeat>
-inline GradientJump NearestJumpOf(double t, const GradInfo& info)
+PILO_PER_PIXEL GradientJump NearestJumpOf(double t, const GradInfo& info)
 {
     using namespace shape_detail;
     constexpr bool cycle = Repeat == REPEAT_CYCLE;
@@ -291,7 +295,7 @@ GradientJump NearestJump(double t, const GradInfo& info);
 
 // Blends a colour within half a pixel of a jump with the colour beyond it (one-pixel box filter).
 template <int Shape, int Repeat>
-inline GradientColor SmoothJumpOf(const GradientColor& own, const ShapeSample& sample, const GradInfo& info)
+PILO_PER_PIXEL GradientColor SmoothJumpOf(const GradientColor& own, const ShapeSample& sample, const GradInfo& info)
 {
     using shape_detail::Mix;
     if constexpr (!HasJumps(Shape, Repeat)) {
@@ -312,7 +316,7 @@ GradientColor SmoothJump(const GradientColor& own, const ShapeSample& sample, co
 
 // The whole first stage for pixel (x, y), for a render of Shape and Repeat.
 template <int Shape, int Repeat>
-inline GradientColor GradientColorOf(int x, int y, const GradInfo& info)
+PILO_PER_PIXEL GradientColor GradientColorOf(int x, int y, const GradInfo& info)
 {
     const ShapeSample sample = ShapeFieldOf<Shape>(x, y, info);
     const double p = RepeatPositionOf<Repeat>(sample.t);

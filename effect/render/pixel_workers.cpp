@@ -39,6 +39,7 @@ PF_FpShort ChannelFloatFromDouble(double v)
     // Round to nearest; past the largest float that rounding gives infinity (halfway rounds up, as
     // the largest float's significand is odd).
     constexpr double overflow = 340282356779733661637539395458142568448.0;  // 2^128 - 2^103
+    if (std::fabs(v) <= FLT_MAX) return static_cast<PF_FpShort>(v);  // every value a render makes
     if (std::isnan(v)) return std::numeric_limits<PF_FpShort>::quiet_NaN();
     if (v >= overflow) return std::numeric_limits<PF_FpShort>::infinity();
     if (v <= -overflow) return -std::numeric_limits<PF_FpShort>::infinity();
@@ -84,7 +85,7 @@ struct Depth32 {
 // The source pixel of output pixel (x, y): the iterator's, or the one of source_world at the same
 // layer position, transparent black outside its readable extent.
 template <class Pixel>
-Pixel SourcePixel(const GradInfo& info, A_long x, A_long y, const Pixel* in)
+[[gnu::always_inline]] inline Pixel SourcePixel(const GradInfo& info, A_long x, A_long y, const Pixel* in)
 {
     if (!info.has_source_world) return in ? *in : Pixel{};
     const int64_t sx = int64_t{x} - info.source_origin_x;
