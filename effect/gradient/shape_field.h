@@ -121,11 +121,13 @@ PILO_PER_PIXEL ShapeSample LinearField(double u, const GradInfo& info)
 PILO_PER_PIXEL ShapeSample EllipseField(double u, double v, const GradInfo& info)
 {
     const double a = info.min_aspect;
-    const double va = v / a;
+    // Dividing by 1 gives back the dividend exactly, so a round ellipse skips those divisions.
+    const bool round = a == 1.0;
+    const double va = round ? v : v / a;
     const double rho = SqrtSingle(u * u + va * va);
     const double t = rho / info.size - info.offset;
     if (rho > 1e-9)
-        return {t, (SqrtSingle(u * u + va * va / (a * a)) / rho) / info.size};
+        return {t, (SqrtSingle(u * u + (round ? va * va : va * va / (a * a))) / rho) / info.size};
     return {t, info.cross_rate};
 }
 
@@ -214,6 +216,9 @@ double RepeatPosition(double t, int repeat);
 PILO_PER_PIXEL double ApplyFalloff(double p, int falloff)
 {
     double q;
+    // Linear (and any value outside 2..4) first: one test on the common path.
+    if (static_cast<unsigned>(falloff) - FALLOFF_SMOOTH_IN_OUT > FALLOFF_SMOOTH_OUT - FALLOFF_SMOOTH_IN_OUT)
+        return p < 0.0 ? 0.0 : (p > 1.0 ? 1.0 : p);
     switch (falloff) {
     case FALLOFF_SMOOTH_IN_OUT:
         q = p * p * (3.0 - 2.0 * p);

@@ -1,5 +1,6 @@
 #include "pixel_workers.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstddef>
@@ -88,9 +89,12 @@ template <class Pixel>
 [[gnu::always_inline]] inline Pixel SourcePixel(const GradInfo& info, A_long x, A_long y, const Pixel* in)
 {
     if (!info.has_source_world) return in ? *in : Pixel{};
-    const int64_t sx = int64_t{x} - info.source_origin_x;
-    const int64_t sy = int64_t{y} - info.source_origin_y;
-    if (sx < 0 || sx >= info.source_width || sy < 0 || sy >= info.source_height) return Pixel{};
+    // Unsigned, a negative position is beyond any extent: one comparison per axis.
+    const uint64_t sx = static_cast<uint64_t>(int64_t{x} - info.source_origin_x);
+    const uint64_t sy = static_cast<uint64_t>(int64_t{y} - info.source_origin_y);
+    const uint64_t width = static_cast<uint64_t>(std::max<int32_t>(info.source_width, 0));
+    const uint64_t height = static_cast<uint64_t>(std::max<int32_t>(info.source_height, 0));
+    if (sx >= width || sy >= height) return Pixel{};
     const auto* row = static_cast<const std::byte*>(info.source_world->data) +
                       static_cast<std::ptrdiff_t>(info.source_world->rowbytes) * static_cast<std::ptrdiff_t>(sy);
     return reinterpret_cast<const Pixel*>(row)[sx];
