@@ -26,3 +26,9 @@ A_u_char Channel8FromDouble(double v);
 A_u_char Channel8FromDoubleDithered(double v, double n);
 A_u_short Channel16FromDouble(double v);
 PF_FpShort ChannelFloatFromDouble(double v);
+
+// A computed pixel (transparent black already applied) stored at each depth, undithered: every channel
+// exactly as the channel functions above convert it.
+void StorePixel8(const ComputedPixel& c, PF_Pixel* out);
+void StorePixel16(const ComputedPixel& c, PF_Pixel16* out);
+void StorePixelFloat(const ComputedPixel& c, PF_PixelFloat* out);
