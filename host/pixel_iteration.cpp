@@ -1,9 +1,10 @@
 #include "pixel_iteration.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <stdexcept>
 
-#include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
 #include <tbb/partitioner.h>
 #include <tbb/task_arena.h>
@@ -32,7 +33,7 @@ void TakeOver([[maybe_unused]] void* token)
 #endif
 }
 
-// Small enough that a slow core holds back little at the end, large enough to keep scheduling cheap.
+// Small enough that a slow core holds back little at the end, large enough to keep handing out cheap.
 constexpr A_long kRowsPerChunk = 4;
 
 // Hands a chunk's work over to the end of the iteration on every way out of the chunk.
@@ -41,20 +42,21 @@ struct Finish {
     ~Finish() { HandOver(token); }
 };
 
-// What a thread brings into the arena. When several threads enter the same arena at once, the arena may
-// run this on one of its own threads; that thread takes the set-up over through `this`, the one token it
-// can name without reading the set-up first.
-template <class Chunk>
+// What a thread brings into the arena: one loop per thread of the arena, each taking chunks of rows until
+// none are left. When several threads enter the same arena at once, the arena may run this on one of its
+// own threads; that thread takes the set-up over through `this`, the one token it can name without reading
+// the set-up first.
+template <class TakeChunks>
 struct ArenaWork {
-    A_long top, bottom;
-    const Chunk& chunk;
+    const TakeChunks& take_chunks;
+    int loops;
     void* finished;
 
     void operator()() const
     {
         TakeOver(const_cast<ArenaWork*>(this));
         Finish finish{finished};
-        tbb::parallel_for(tbb::blocked_range<A_long>(top, bottom, kRowsPerChunk), chunk, tbb::simple_partitioner());
+        tbb::parallel_for(0, loops, take_chunks, tbb::simple_partitioner());
     }
 };
 
@@ -78,21 +80,23 @@ void PixelIteration::SetThreads(int threads)
 }
 
 PF_Err PixelIteration::ForEachRow(A_long top, A_long bottom, A_long progress_base, A_long progress_final,
-                                  const std::function<PF_Err(A_long y)>& row)
+                                  RowFunction row)
 {
     if (bottom <= top) return PF_Err_NONE;
     std::atomic<PF_Err> first_error{PF_Err_NONE};
     std::atomic<A_long> rows_done{0};
+    // 64-bit: every thread may move it one chunk past the last row.
+    std::atomic<int64_t> next_row{top};
     const A_long rows = bottom - top;
     {
         std::lock_guard lock(progress_mutex_);
         last_progress_ = progress_base;
     }
     char started = 0, finished = 0;
-    auto chunk = [&](const tbb::blocked_range<A_long>& range) {
+    auto chunk = [&](A_long begin, A_long end) {
         TakeOver(&started);
         Finish finish{&finished};
-        for (A_long y = range.begin(); y != range.end(); ++y) {
+        for (A_long y = begin; y != end; ++y) {
             if (first_error.load(std::memory_order_relaxed) != PF_Err_NONE) return;
             if (const PF_Err err = row(y); err != PF_Err_NONE) {
                 PF_Err expected = PF_Err_NONE;
@@ -100,7 +104,7 @@ PF_Err PixelIteration::ForEachRow(A_long top, A_long bottom, A_long progress_bas
                 return;
             }
         }
-        const A_long done = rows_done.fetch_add(range.end() - range.begin()) + (range.end() - range.begin());
+        const A_long done = rows_done.fetch_add(end - begin) + (end - begin);
         if (progress_) {
             const A_long value = progress_base + static_cast<A_long>(static_cast<int64_t>(progress_final - progress_base) *
                                                                      done / rows);
@@ -112,9 +116,18 @@ PF_Err PixelIteration::ForEachRow(A_long top, A_long bottom, A_long progress_bas
             }
         }
     };
-    const ArenaWork<decltype(chunk)> work{top, bottom, chunk, &finished};
+    // Each thread takes the next chunk whenever it is free: a thread that another process slows down, or
+    // that starts late, takes fewer chunks instead of holding back a fixed share of the frame.
+    auto take_chunks = [&](int) {
+        while (first_error.load(std::memory_order_relaxed) == PF_Err_NONE) {
+            const int64_t begin = next_row.fetch_add(kRowsPerChunk, std::memory_order_relaxed);
+            if (begin >= bottom) return;
+            chunk(static_cast<A_long>(begin), static_cast<A_long>(std::min<int64_t>(begin + kRowsPerChunk, bottom)));
+        }
+    };
+    const ArenaWork<decltype(take_chunks)> work{take_chunks, std::max(1, arena_->arena.max_concurrency()), &finished};
     HandOver(&started);
-    HandOver(const_cast<ArenaWork<decltype(chunk)>*>(&work));
+    HandOver(const_cast<ArenaWork<decltype(take_chunks)>*>(&work));
     arena_->arena.execute(work);
     TakeOver(&finished);
     return first_error.load();

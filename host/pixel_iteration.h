@@ -1,14 +1,32 @@
 // How the host runs the effect's pixel functions: every destination pixel once, rows handed out in small
-// chunks to the threads of a task arena as they become free, with progress reported as rows complete.
+// chunks, on demand, to the threads of a task arena, with progress reported as rows complete.
 #pragma once
 
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <type_traits>
 
 #include "hostapi.h"
 
 namespace pilo {
+
+// A borrowed callable taking a row and returning its PF_Err: a reference to the caller's function object,
+// so that handing a row loop to the iteration allocates nothing. The object must outlive the call.
+class RowFunction {
+public:
+    template <class F>
+    RowFunction(F&& f)  // NOLINT: converts from any callable, as std::function does
+        : object_(const_cast<void*>(static_cast<const void*>(&f))),
+          call_([](void* object, A_long y) -> PF_Err { return (*static_cast<std::remove_reference_t<F>*>(object))(y); })
+    {
+    }
+    PF_Err operator()(A_long y) const { return call_(object_, y); }
+
+private:
+    void* object_;
+    PF_Err (*call_)(void*, A_long);
+};
 
 class PixelIteration {
 public:
@@ -25,10 +43,10 @@ public:
     int threads() const { return threads_; }
     void SetProgress(ProgressFunc progress) { progress_ = std::move(progress); }
 
-    // Calls row(y) for every y in [top, bottom) on the arena's threads. Returns the first nonzero
-    // result of row(); rows not yet started are then skipped.
-    PF_Err ForEachRow(A_long top, A_long bottom, A_long progress_base, A_long progress_final,
-                      const std::function<PF_Err(A_long y)>& row);
+    // Calls row(y) for every y in [top, bottom) on the arena's threads, which take chunks of rows in
+    // order as they become free (a thread that is slowed down simply takes fewer). Returns the first
+    // nonzero result of row(); rows not yet started are then skipped.
+    PF_Err ForEachRow(A_long top, A_long bottom, A_long progress_base, A_long progress_final, RowFunction row);
 
 private:
     struct Arena;

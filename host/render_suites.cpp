@@ -64,14 +64,19 @@ PF_Err Iterate(PF_InData* in_data, A_long progress_base, A_long progress_final, 
     auto* dst_data = static_cast<std::byte*>(dst->data);
     auto* src_data = src ? static_cast<std::byte*>(src->data) : nullptr;
     return host->iteration().ForEachRow(rect.top, rect.bottom, progress_base, progress_final, [&](A_long y) {
+        // Read once per row: the pixel function gets no chance to change them, and the loop stays tight.
+        const PixelFunc fn = pix_fn;
+        void* const context = refcon;
+        const A_long left = rect.left, right = rect.right;
         Pixel* out_row = reinterpret_cast<Pixel*>(dst_data + static_cast<std::ptrdiff_t>(dst->rowbytes) * y);
         Pixel* in_row = (src && y < src->height)
                             ? reinterpret_cast<Pixel*>(src_data + static_cast<std::ptrdiff_t>(src->rowbytes) * y)
                             : nullptr;
-        for (A_long x = rect.left; x < rect.right; ++x) {
+        const A_long in_width = in_row ? src->width : 0;
+        for (A_long x = left; x < right; ++x) {
             Pixel blank{};
-            Pixel* in = (in_row && x < src->width) ? in_row + x : &blank;
-            if (const PF_Err err = pix_fn(refcon, x, y, in, out_row + x); err != PF_Err_NONE) return err;
+            Pixel* in = x < in_width ? in_row + x : &blank;
+            if (const PF_Err err = fn(context, x, y, in, out_row + x); err != PF_Err_NONE) return err;
         }
         return PF_Err(PF_Err_NONE);
     });
