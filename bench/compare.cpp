@@ -352,9 +352,11 @@ std::string LoadAverage()
 
 void ReportBuildGradInfo()
 {
-    static const char* kSpaces[] = {"RGB", "Linear RGB", "Lab", "HCL", "HSV CW", "HSV CCW"};
-    std::printf("\nBuildGradInfo per render (median of 201 calls):\n");
+    static const char* kSpaces[][2] = {{"RGB", "rgb"}, {"Linear RGB", "linear-rgb"}, {"Lab", "lab"},
+                                       {"HCL", "hcl"}, {"HSV CW", "hsv-cw"},         {"HSV CCW", "hsv-ccw"}};
+    std::printf("\nBuildGradInfo, fixed cost per render (median of 201 calls):\n");
     auto info = std::make_unique<GradInfo>();
+    std::string lines;
     for (int space = INTERP_RGB; space <= INTERP_HSV_CCW; ++space) {
         ParamFixture f;
         f.Popup(PARAM_INTERPOLATION, space);
@@ -367,9 +369,13 @@ void ReportBuildGradInfo()
             BuildGradInfo(&f.in_data, f.params, *info);
             t.push_back(Seconds(start));
         }
-        std::printf("  %-11s %8.1f us\n", kSpaces[space - 1], Median(t) * 1e6);
-        std::printf("BUILD %s %.1f\n", kSpaces[space - 1], Median(t) * 1e6);
+        const double us = Median(t) * 1e6;
+        std::printf("  %-11s %8.1f us\n", kSpaces[space - 1][0], us);
+        char line[64];
+        std::snprintf(line, sizeof line, "BUILD %s %.1f\n", kSpaces[space - 1][1], us);
+        lines += line;
     }
+    std::printf("\n%s", lines.c_str());
 }
 
 Options ParseOptions(int argc, char** argv)
@@ -399,17 +405,61 @@ Options ParseOptions(int argc, char** argv)
     return o;
 }
 
-const std::vector<std::pair<std::string, EffectSetup>>& EffectCases()
-{
-    static const std::vector<std::pair<std::string, EffectSetup>> cases = {
-        {"linear-over", {GEOMETRY_LINEAR, 45, 2, 70, 8, Source::kImage, 1}},
-        {"radial", {GEOMETRY_ELLIPSE, 0, 2, 100, 8, Source::kTransparent, 1}},
-        {"softlight", {GEOMETRY_LINEAR, 45, 12, 100, 8, Source::kImage, 1}},
-        {"linear-float", {GEOMETRY_LINEAR, 45, 2, 100, 32, Source::kImage, 1}},
-        {"linear-over-mt", {GEOMETRY_LINEAR, 45, 2, 70, 8, Source::kImage, 0}},
-    };
-    return cases;
-}
+// What each case draws on the peer's side; the last stands for the effect itself on one thread.
+enum class Peer { kLinearOver, kRadial, kSoftLight, kLinearFloat, kEffectOneThread };
+
+struct Case {
+    const char* name;
+    EffectSetup effect;
+    Peer peer;
+    const char* peer_name;
+};
+
+// Linear cases point the axis at 45° (a diagonal); every case keeps the other controls at their defaults:
+// white to black, size 500 around the layer's centre, Constant repeat (cairo's PAD), RGB, no dither.
+const Case kCases[] = {
+    {"linear-over", {GEOMETRY_LINEAR, 45, 2, 70, 8, Source::kImage, 1}, Peer::kLinearOver,
+     "cairo linear, paint_with_alpha 0.7"},
+    {"radial", {GEOMETRY_ELLIPSE, 0, 2, 100, 8, Source::kTransparent, 1}, Peer::kRadial, "cairo radial paint"},
+    {"softlight", {GEOMETRY_LINEAR, 45, 12, 100, 8, Source::kImage, 1}, Peer::kSoftLight, "cairo SOFT_LIGHT"},
+    {"linear-float", {GEOMETRY_LINEAR, 45, 2, 100, 32, Source::kImage, 1}, Peer::kLinearFloat,
+     "pixman linear, rgba_float"},
+    {"linear-over-mt", {GEOMETRY_LINEAR, 45, 2, 70, 8, Source::kImage, 0}, Peer::kLinearOver,
+     "cairo linear, 1 thread"},
+    {"scaling", {GEOMETRY_LINEAR, 45, 2, 70, 8, Source::kImage, 0}, Peer::kEffectOneThread, "effect, 1 thread"},
+};
+
+// The peer's frames, kept from run to run; only the drawing is timed.
+class PeerRenderer {
+public:
+    PeerRenderer() : image_(pilo::bench::MakePeerFrame(g_width, g_height)), frame_(image_)
+    {
+        pilo::bench::FillTestImage(image_);
+    }
+    double Run(Peer peer)
+    {
+        switch (peer) {
+        case Peer::kLinearOver:
+            frame_.pixels = image_.pixels;
+            return pilo::bench::PeerLinearOver(frame_, 45, 0.7);
+        case Peer::kRadial:
+            std::fill(frame_.pixels.begin(), frame_.pixels.end(), 0u);
+            return pilo::bench::PeerRadial(frame_);
+        case Peer::kSoftLight:
+            frame_.pixels = image_.pixels;
+            return pilo::bench::PeerSoftLight(frame_, 45);
+        case Peer::kLinearFloat:
+            return pilo::bench::PeerLinearFloat(float_frame_, g_width, g_height, 45);
+        case Peer::kEffectOneThread:
+            break;
+        }
+        return 0;
+    }
+
+private:
+    PeerFrame image_, frame_;
+    std::vector<float> float_frame_;
+};
 
 // The effect against another build of itself, case by case: "AB <case> <this ns/px> <other ns/px> <ratio>".
 int RunVersus(pilo::Host& host, const Options& options)
@@ -421,15 +471,13 @@ int RunVersus(pilo::Host& host, const Options& options)
         return 1;
     }
     ProbeIteration(other);
-    for (const auto& [name, setup] : EffectCases()) {
-        if (!Wanted(options, name)) continue;
-        EffectRenderer a(host, setup);
-        EffectRenderer b(other, setup);
-        // Both hosts' iterate suites are probed: the probe reports whichever ran last.
-        const CaseResult r = Alternate(name, "other build", options.runs, [&] { return a.Run(); }, [&] {
-            return b.Run().iterate_seconds;
-        });
-        std::printf("AB %s %.3f %.3f %.3f (paired %.3f)\n", name.c_str(), r.effect_ns, r.peer_ns, r.effect_ns / r.peer_ns,
+    for (const Case& c : kCases) {
+        if (!Wanted(options, c.name) || c.peer == Peer::kEffectOneThread) continue;
+        EffectRenderer a(host, c.effect);
+        EffectRenderer b(other, c.effect);
+        const CaseResult r = Alternate(c.name, "other build", options.runs, [&] { return a.Run(); },
+                                       [&] { return b.Run().iterate_seconds; });
+        std::printf("AB %s %.3f %.3f %.3f (paired %.3f)\n", c.name, r.effect_ns, r.peer_ns, r.effect_ns / r.peer_ns,
                     r.paired);
     }
     return 0;
@@ -453,53 +501,20 @@ int main(int argc, char** argv)
     }
     ProbeIteration(host);
 
-    PeerFrame image = pilo::bench::MakePeerFrame(g_width, g_height);
-    pilo::bench::FillTestImage(image);
-    PeerFrame frame = pilo::bench::MakePeerFrame(g_width, g_height);
-    std::vector<float> float_frame;
-    auto over_image = [&](const std::function<double(PeerFrame&)>& draw) {
-        return [&, draw] {
-            frame.pixels = image.pixels;  // not timed
-            return draw(frame);
-        };
-    };
-
-    const int runs = options.runs;
     if (!options.versus.empty()) return RunVersus(host, options);
 
+    PeerRenderer peer;
     std::vector<CaseResult> results;
-    if (Wanted(options, "linear-over")) {
-        EffectRenderer effect(host, {GEOMETRY_LINEAR, 45, 2, 70, 8, Source::kImage, 1});
-        results.push_back(Alternate("linear-over", "cairo linear, paint_with_alpha 0.7", runs, [&] { return effect.Run(); },
-                                    over_image([](PeerFrame& f) { return pilo::bench::PeerLinearOver(f, 45, 0.7); })));
-    }
-    if (Wanted(options, "radial")) {
-        EffectRenderer effect(host, {GEOMETRY_ELLIPSE, 0, 2, 100, 8, Source::kTransparent, 1});
-        results.push_back(Alternate("radial", "cairo radial paint", runs, [&] { return effect.Run(); }, [&] {
-            std::fill(frame.pixels.begin(), frame.pixels.end(), 0u);
-            return pilo::bench::PeerRadial(frame);
-        }));
-    }
-    if (Wanted(options, "softlight")) {
-        EffectRenderer effect(host, {GEOMETRY_LINEAR, 45, 12, 100, 8, Source::kImage, 1});
-        results.push_back(Alternate("softlight", "cairo SOFT_LIGHT", runs, [&] { return effect.Run(); },
-                                    over_image([](PeerFrame& f) { return pilo::bench::PeerSoftLight(f, 45); })));
-    }
-    if (Wanted(options, "linear-float")) {
-        EffectRenderer effect(host, {GEOMETRY_LINEAR, 45, 2, 100, 32, Source::kImage, 1});
-        results.push_back(Alternate("linear-float", "pixman linear, rgba_float", runs, [&] { return effect.Run(); }, [&] {
-            return pilo::bench::PeerLinearFloat(float_frame, g_width, g_height, 45);
-        }));
-    }
-    if (Wanted(options, "linear-over-mt")) {
-        EffectRenderer effect(host, {GEOMETRY_LINEAR, 45, 2, 70, 8, Source::kImage, 0});
-        results.push_back(Alternate("linear-over-mt", "cairo linear, 1 thread", runs, [&] { return effect.Run(); },
-                                    over_image([](PeerFrame& f) { return pilo::bench::PeerLinearOver(f, 45, 0.7); })));
-    }
-    if (Wanted(options, "scaling")) {
-        EffectRenderer effect(host, {GEOMETRY_LINEAR, 45, 2, 70, 8, Source::kImage, 0});
-        results.push_back(Alternate("scaling", "effect, 1 thread", runs, [&] { return effect.Run(0); },
-                                    [&] { return effect.Run(1).iterate_seconds; }));
+    for (const Case& c : kCases) {
+        if (!Wanted(options, c.name)) continue;
+        EffectRenderer effect(host, c.effect);
+        if (c.peer == Peer::kEffectOneThread) {
+            results.push_back(Alternate(c.name, c.peer_name, options.runs, [&] { return effect.Run(); },
+                                        [&] { return effect.Run(1).iterate_seconds; }));
+        } else {
+            results.push_back(Alternate(c.name, c.peer_name, options.runs, [&] { return effect.Run(); },
+                                        [&] { return peer.Run(c.peer); }));
+        }
     }
 
     std::printf("\n%-15s %12s %8s %10s %8s %7s %8s  %s\n", "case", "effect ns/px", "(best)", "peer ns/px", "(best)",
@@ -510,7 +525,8 @@ int main(int argc, char** argv)
                     r.peer_ns, r.peer_min_ns, r.effect_ns / r.peer_ns, r.paired, r.peer_name.c_str());
         allocations += r.allocations;
     }
-    std::printf("\nwhole smart render, the host's 3840x2160 world making and copying included (ns/px):\n");
+    std::printf("\nwhole smart render, the host making and filling the %dx%d worlds included (ns/px):\n", g_width,
+                g_height);
     for (const CaseResult& r : results) std::printf("  %-15s %8.2f\n", r.name.c_str(), r.render_ns);
     std::printf("\n");
     for (const CaseResult& r : results)
@@ -518,7 +534,7 @@ int main(int argc, char** argv)
 
     ReportBuildGradInfo();
 
-    const double rendered = g_pixels * double(results.size()) * runs;
+    const double rendered = g_pixels * double(results.size()) * options.runs;
     std::printf("\nallocations during the iteration: %llu over %.0f rendered pixels = %.3g per pixel\n",
                 static_cast<unsigned long long>(allocations), rendered, rendered > 0 ? allocations / rendered : 0.0);
     std::printf("ALLOCS_PER_PIXEL %.3g\n", rendered > 0 ? allocations / rendered : 0.0);
