@@ -16,6 +16,7 @@ namespace pilo {
 class RowFunction {
 public:
     template <class F>
+        requires(!std::is_same_v<std::remove_cvref_t<F>, RowFunction>)
     RowFunction(F&& f)  // NOLINT: converts from any callable, as std::function does
         : object_(const_cast<void*>(static_cast<const void*>(&f))),
           call_([](void* object, A_long y) -> PF_Err { return (*static_cast<std::remove_reference_t<F>*>(object))(y); })
