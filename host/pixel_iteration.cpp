@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <stdexcept>
 
+#include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
 #include <tbb/partitioner.h>
 #include <tbb/task_arena.h>
@@ -56,7 +57,9 @@ struct ArenaWork {
     {
         TakeOver(const_cast<ArenaWork*>(this));
         Finish finish{finished};
-        tbb::parallel_for(0, loops, take_chunks, tbb::simple_partitioner());
+        // A range of loops rather than plain indices: TBB then runs a copy of take_chunks that it made
+        // itself, the same hand-over as for any of its tasks.
+        tbb::parallel_for(tbb::blocked_range<int>(0, loops, 1), take_chunks, tbb::simple_partitioner());
     }
 };
 
@@ -118,7 +121,9 @@ PF_Err PixelIteration::ForEachRow(A_long top, A_long bottom, A_long progress_bas
     };
     // Each thread takes the next chunk whenever it is free: a thread that another process slows down, or
     // that starts late, takes fewer chunks instead of holding back a fixed share of the frame.
-    auto take_chunks = [&](int) {
+    auto take_chunks = [&](const tbb::blocked_range<int>&) {
+        TakeOver(&started);
+        Finish finish{&finished};  // after the last look at the counters too
         while (first_error.load(std::memory_order_relaxed) == PF_Err_NONE) {
             const int64_t begin = next_row.fetch_add(kRowsPerChunk, std::memory_order_relaxed);
             if (begin >= bottom) return;
