@@ -169,10 +169,10 @@ void BuildGradInfo(PF_InData* in_data, PF_ParamDef** params, GradInfo& info)
     info.dither_seed = params[PARAM_DITHER_SEED]->u.sd.value;
 
     FillRamp(params, info);
-    DeriveShapeConstants(info);
+    DeriveRenderConstants(info);
 }
 
-void DeriveShapeConstants(GradInfo& info)
+void DeriveRenderConstants(GradInfo& info)
 {
     info.inv_size = 1.0 / info.size;
     info.min_aspect = std::max(info.aspect, 1e-9);
@@ -181,4 +181,15 @@ void DeriveShapeConstants(GradInfo& info)
     info.polygon_rate = info.cos_half_sector != 0.0 ? (1.0 / info.cos_half_sector) / info.size : 0.0;
     info.offset_angle = info.offset * info.division_angle;
     info.seam_value = SeamValue(info.divisions, info.repeat);
+    for (int i = 0; i < RAMP_STEPS; ++i) {
+        double* step = info.ramp_steps[i];
+        step[0] = info.ramp_red[i];
+        step[1] = info.ramp_green[i];
+        step[2] = info.ramp_blue[i];
+        step[3] = info.ramp_alpha[i];
+        step[4] = info.ramp_red[i + 1] - info.ramp_red[i];
+        step[5] = info.ramp_green[i + 1] - info.ramp_green[i];
+        step[6] = info.ramp_blue[i + 1] - info.ramp_blue[i];
+        step[7] = info.ramp_alpha[i + 1] - info.ramp_alpha[i];
+    }
 }

@@ -67,7 +67,7 @@ struct GradInfo {
     double ramp_blue[RAMP_STEPS + 1];
     double ramp_alpha[RAMP_STEPS + 1];
 
-    // Per-render constants taken from the fields above by DeriveShapeConstants, so that the
+    // Per-render constants taken from the fields above by DeriveRenderConstants, so that the
     // per-pixel path divides only by what varies from pixel to pixel. Same operations, same values.
     double inv_size;      // 1 ÷ size
     double min_aspect;    // max(aspect, 1e-9)
@@ -75,6 +75,10 @@ struct GradInfo {
     double polygon_rate;  // (1 ÷ cos_half_sector) ÷ size
     double offset_angle;  // offset × division_angle
     double seam_value;    // Angular: folded value just before t wraps from divisions to 0
+
+    // The ramp once more, one row per interval for the lookup: red, green, blue, alpha at the interval's
+    // start, then the four differences to its end (ramp_x[i + 1] - ramp_x[i], the same subtractions).
+    double ramp_steps[RAMP_STEPS][8];
 };
 
 // Straight colour and alpha of one output pixel; alpha 0 or less means transparent black.
@@ -89,8 +93,8 @@ struct ComputedPixel {
 void BuildGradInfo(PF_InData* in_data, PF_ParamDef** params, GradInfo& info);
 
 // Recomputes the derived per-render constants; BuildGradInfo ends with it. Call it again after
-// changing size, aspect, cos_half_sector, offset, divisions, division_angle or repeat by hand.
-void DeriveShapeConstants(GradInfo& info);
+// changing size, aspect, cos_half_sector, offset, divisions, division_angle, repeat or the ramp by hand.
+void DeriveRenderConstants(GradInfo& info);
 
 // The gradient at pixel (x, y) composited over the source pixel (channels on the 0..1 scale).
 // Pure: reads info and its arguments only; no allocation, no exception, no host call.

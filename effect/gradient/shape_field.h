@@ -251,10 +251,8 @@ PILO_PER_PIXEL GradientColor LookupRamp(double q, const GradInfo& info)
     const double pos = q * RAMP_STEPS;
     const int i = RampIndex(pos);
     const double f = pos - i;
-    return {info.ramp_red[i] + (info.ramp_red[i + 1] - info.ramp_red[i]) * f,
-            info.ramp_green[i] + (info.ramp_green[i + 1] - info.ramp_green[i]) * f,
-            info.ramp_blue[i] + (info.ramp_blue[i + 1] - info.ramp_blue[i]) * f,
-            info.ramp_alpha[i] + (info.ramp_alpha[i + 1] - info.ramp_alpha[i]) * f};
+    const double* step = info.ramp_steps[i];
+    return {step[0] + step[4] * f, step[1] + step[5] * f, step[2] + step[6] * f, step[3] + step[7] * f};
 }
 
 // Folded value just before the Angular seam, where t wraps from divisions to 0.

@@ -29,6 +29,7 @@ struct FlatGradient {
             info->ramp_red[i] = info->ramp_green[i] = info->ramp_blue[i] = colour;
             info->ramp_alpha[i] = alpha;
         }
+        DeriveRenderConstants(*info);
     }
 };
 

@@ -358,7 +358,7 @@ TEST(HostileInfoTest, EveryShapeSurvivesDegenerateValues)
                         *info = *base;
                         (*info).*field = value;
                         if (derive)
-                            DeriveShapeConstants(*info);
+                            DeriveRenderConstants(*info);
                         for (int y : {INT_MIN, -1, 0, 540, INT_MAX}) {
                             for (int x : {INT_MIN, 0, 960, INT_MAX}) {
                                 const ComputedPixel px = ComputeOutput(0.5, 0.25, 0.75, 1.0, x, y, info.get());
@@ -386,7 +386,7 @@ TEST(HostileInfoTest, HugeSizeAndZeroAspectGiveFiniteColours)
         const auto info = f.Build();
         info->size = 1e308;
         info->aspect = 0.0;
-        DeriveShapeConstants(*info);
+        DeriveRenderConstants(*info);
         for (int y = -3; y <= 3; ++y) {
             const ComputedPixel px = ComputeOutput(0, 0, 0, 1, 960 + y * 1000, 540 + y, info.get());
             EXPECT_TRUE(std::isfinite(px.red)) << "shape " << shape << " y " << y;
