@@ -33,6 +33,12 @@ enum {
     BLEND_OP_DITHER_ONLY,
 };
 
+// 8-bit output channel for each 8-bit source channel value, where every pixel sees the same gradient
+// colour and the blend treats each channel on its own.
+struct FlatRegion8 {
+    A_u_char red[256], green[256], blue[256], alpha[256];
+};
+
 // Everything one render needs to evaluate any pixel. Created zero-filled, filled by BuildGradInfo,
 // completed by the smart render (source world, dither offsets, centre shifted to the output buffer),
 // then only read while the pixels are computed.
@@ -79,6 +85,12 @@ struct GradInfo {
     // The ramp once more, one row per interval for the lookup: red, green, blue, alpha at the interval's
     // start, then the four differences to its end (ramp_x[i + 1] - ramp_x[i], the same subtractions).
     double ramp_steps[RAMP_STEPS][8];
+
+    // Set by IteratePixels for 8-bit renders whose gradient lies flat beyond both ends (see
+    // HasFlatRegions): output channels by source channel value before the start (t < 0, index 0) and
+    // beyond the end (t > 1, index 1), computed by the per-pixel functions themselves. 0 otherwise.
+    int32_t has_flat_regions;
+    FlatRegion8 flat_regions[2];
 };
 
 // Straight colour and alpha of one output pixel; alpha 0 or less means transparent black.

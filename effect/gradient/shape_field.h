@@ -317,14 +317,27 @@ PILO_PER_PIXEL GradientColor SmoothJumpOf(const GradientColor& own, const ShapeS
 
 GradientColor SmoothJump(const GradientColor& own, const ShapeSample& sample, const GradInfo& info);
 
+// The first stage from the shape field's sample on, for a render of Shape and Repeat.
+template <int Shape, int Repeat>
+PILO_PER_PIXEL GradientColor GradientColorOfSample(const ShapeSample& sample, const GradInfo& info)
+{
+    const double p = RepeatPositionOf<Repeat>(sample.t);
+    const double q = ApplyFalloff(p, info.falloff);
+    return SmoothJumpOf<Shape, Repeat>(LookupRamp(q, info), sample, info);
+}
+
 // The whole first stage for pixel (x, y), for a render of Shape and Repeat.
 template <int Shape, int Repeat>
 PILO_PER_PIXEL GradientColor GradientColorOf(int x, int y, const GradInfo& info)
 {
-    const ShapeSample sample = ShapeFieldOf<Shape>(x, y, info);
-    const double p = RepeatPositionOf<Repeat>(sample.t);
-    const double q = ApplyFalloff(p, info.falloff);
-    return SmoothJumpOf<Shape, Repeat>(LookupRamp(q, info), sample, info);
+    return GradientColorOfSample<Shape, Repeat>(ShapeFieldOf<Shape>(x, y, info), info);
+}
+
+// Whether every pixel beyond either end of the gradient (t < 0 or t > 1) gets the same colour: Constant
+// repeat holds the end colours there, and only Angular has a jump (its seam) to smooth.
+constexpr bool HasFlatEnds(int shape, int repeat)
+{
+    return repeat == REPEAT_CONSTANT && shape != GEOMETRY_ANGULAR;
 }
 
 // The whole first stage for pixel (x, y).

@@ -176,6 +176,25 @@ template <class Pixel>
     return reinterpret_cast<const Pixel*>(row)[sx];
 }
 
+// Renders whose flat regions 8-bit tables can serve: the gradient is flat beyond its ends and the blend
+// is separable, so that each output channel there depends on the same source channel alone (and the
+// output alpha is the source alpha). Dither makes the conversion depend on the position; not then.
+constexpr bool HasFlatRegions(int shape, int repeat, int group)
+{
+    return HasFlatEnds(shape, repeat) && group == COMPOSITE_SEPARABLE;
+}
+
+// The flat region's channels for an 8-bit source pixel; transparent black where its alpha is 0, as the
+// worker makes any pixel whose computed alpha is not above 0.
+PILO_PER_PIXEL void StoreFlat(const FlatRegion8& region, const PF_Pixel& src, PF_Pixel* out)
+{
+    if (src.alpha == 0) {
+        *out = PF_Pixel{};
+        return;
+    }
+    *out = PF_Pixel{region.alpha[src.alpha], region.red[src.red], region.green[src.green], region.blue[src.blue]};
+}
+
 // The worker for one depth and one render's shape, repeat mode and compositing: ComputeOutput with those
 // choices made at compile time, then the conversion to the output depth.
 template <class Traits, int Shape, int Repeat, int Group, int Op>
@@ -185,7 +204,15 @@ PF_Err FillPixel(void* refcon, A_long x, A_long y, typename Traits::Pixel* in, t
     const GradInfo& info = *static_cast<const GradInfo*>(refcon);
     // Copied before out is written: the iterator's input and output may be the same pixel.
     const typename Traits::Pixel src = SourcePixel(info, x, y, in);
-    const GradientColor g = GradientColorOf<Shape, Repeat>(x, y, info);
+    const ShapeSample sample = ShapeFieldOf<Shape>(x, y, info);
+    if constexpr (std::is_same_v<typename Traits::Pixel, PF_Pixel> && HasFlatRegions(Shape, Repeat, Group)) {
+        // Not-a-number takes the full path.
+        if (info.has_flat_regions && (sample.t < 0.0 || sample.t > 1.0)) {
+            StoreFlat(info.flat_regions[sample.t > 1.0 ? 1 : 0], src, out);
+            return PF_Err_NONE;
+        }
+    }
+    const GradientColor g = GradientColorOfSample<Shape, Repeat>(sample, info);
     ComputedPixel c = CompositeOf<Group, Op>(Traits::ToDouble(src.red), Traits::ToDouble(src.green),
                                              Traits::ToDouble(src.blue), Traits::ToDouble(src.alpha), g, x, y, info);
     if (!(c.alpha > 0)) c = ComputedPixel{0, 0, 0, 0};
@@ -217,6 +244,45 @@ WorkerOf<Traits> SelectWorker(const GradInfo& info)
         });
     });
 }
+
+// Fills info's flat-region tables for an 8-bit render of Shape, Repeat and compositing Group / Op, with
+// the worker's own steps: the gradient colour at a position beyond each end, composited over a source
+// pixel whose channels all hold the table index, then converted as the worker converts.
+template <int Shape, int Repeat, int Group, int Op>
+void FillFlatRegions(GradInfo& info)
+{
+    for (int end = 0; end < 2; ++end) {
+        const ShapeSample beyond{end == 0 ? -1.0 : 2.0, info.inv_size};
+        const GradientColor g = GradientColorOfSample<Shape, Repeat>(beyond, info);
+        FlatRegion8& region = info.flat_regions[end];
+        for (int v = 0; v < 256; ++v) {
+            const double c = Depth8::ToDouble(static_cast<A_u_char>(v));
+            const ComputedPixel p = CompositeOf<Group, Op>(c, c, c, c, g, 0, 0, info);
+            region.red[v] = Channel8FromDouble(p.red);
+            region.green[v] = Channel8FromDouble(p.green);
+            region.blue[v] = Channel8FromDouble(p.blue);
+            region.alpha[v] = Channel8FromDouble(p.alpha);
+        }
+    }
+}
+
+}  // namespace
+
+void PrepareFlatRegions8(GradInfo& info)
+{
+    info.has_flat_regions = 0;
+    if (info.dither) return;
+    WithShapeAndRepeat(info.shape, info.repeat, [&]<int Shape, int Repeat>() {
+        WithComposite(info, [&]<int Group, int Op>() {
+            if constexpr (HasFlatRegions(Shape, Repeat, Group)) {
+                FillFlatRegions<Shape, Repeat, Group, Op>(info);
+                info.has_flat_regions = 1;
+            }
+        });
+    });
+}
+
+namespace {
 
 template <class Traits>
 PF_Err FillAny(void* refcon, A_long x, A_long y, typename Traits::Pixel* in, typename Traits::Pixel* out)
@@ -263,7 +329,12 @@ PF_Err IteratePixels(PF_InData* in_data, GradInfo& info, PF_LayerDef* src, PF_La
 {
     AEGP_SuiteHandler suites(in_data->pica_basicP);
     const A_long rows = dst ? dst->height : 0;
-    switch (OutputPixelFormat(in_data->pica_basicP, dst)) {
+    const PF_PixelFormat format = OutputPixelFormat(in_data->pica_basicP, dst);
+    if (format == PF_PixelFormat_ARGB64 || format == PF_PixelFormat_ARGB128)
+        info.has_flat_regions = 0;
+    else
+        PrepareFlatRegions8(info);
+    switch (format) {
     case PF_PixelFormat_ARGB64:
         return suites.Iterate16Suite2()->iterate(in_data, 0, rows, src, nullptr, &info, SelectWorker<Depth16>(info),
                                                  dst);

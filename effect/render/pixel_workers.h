@@ -15,6 +15,10 @@ constexpr uint32_t DITHER_LANE_COLOR = 0x517CC1B7u;
 // the iteration's refcon and must not change until this returns. Raises a missing iterate suite.
 PF_Err IteratePixels(PF_InData* in_data, GradInfo& info, PF_LayerDef* src, PF_LayerDef* dst);
 
+// Fills info's flat-region tables when an 8-bit render of it can use them (has_flat_regions says so);
+// IteratePixels does this for every 8-bit render. The tables give exactly what the full computation gives.
+void PrepareFlatRegions8(GradInfo& info);
+
 // The pixel functions the host's iterate suites call; refcon is the render's GradInfo.
 PF_Err FillFunc8(void* refcon, A_long x, A_long y, PF_Pixel* in, PF_Pixel* out);
 PF_Err FillFunc16(void* refcon, A_long x, A_long y, PF_Pixel16* in, PF_Pixel16* out);

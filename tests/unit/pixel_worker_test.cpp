@@ -5,8 +5,13 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <set>
+#include <utility>
 #include <vector>
 
+#include "gradient/composite.h"
+#include "gradient/shape_field.h"
 #include "param_fixture.h"
 #include "render/pixel_workers.h"
 
@@ -164,4 +169,81 @@ TEST(PixelWorkerTest, SourceWorldAddressing)
     g.info->source_world = nullptr;
     g.info->source_width = 0;
     EXPECT_EQ(Fill(FillFunc16, g.info.get(), ignored, 5, 7).alpha, 0);
+}
+
+// Beyond the ends of a Constant gradient an 8-bit render takes its channels from tables made once per
+// render. For every source value, separable blend, shape with flat ends and falloff, and on both sides,
+// they give what the full computation gives.
+TEST(PixelWorkerTest, FlatRegionTablesMatchTheFullComputation)
+{
+    std::set<int> separable_ops;
+    for (int mode = 1; mode <= 26; ++mode) {  // every popup value, separators included
+        for (int shape = GEOMETRY_LINEAR; shape <= GEOMETRY_POLYGON; ++shape) {
+            for (int falloff = 1; falloff <= 4; ++falloff) {
+                ParamFixture fixture;
+                fixture.Popup(PARAM_GEOMETRY, shape);
+                fixture.Popup(PARAM_REPEAT, REPEAT_CONSTANT);
+                fixture.Popup(PARAM_FALLOFF, falloff);
+                fixture.Popup(PARAM_BLEND_MODE, mode);
+                fixture.Point(PARAM_CENTER, 20, 20);
+                fixture.Float(PARAM_SIZE, 6);
+                fixture.Float(PARAM_OFFSET, 0.3);
+                fixture.Float(PARAM_ASPECT, 70);
+                fixture.Color(PARAM_START_COLOR, 200, 10, 77);
+                fixture.Color(PARAM_END_COLOR, 13, 250, 128);
+                fixture.Float(PARAM_START_OPACITY, 80);
+                fixture.Float(PARAM_END_OPACITY, 30);
+                fixture.Float(PARAM_BLEND_OPACITY, 65);
+                std::unique_ptr<GradInfo> tables = fixture.Build();
+                PrepareFlatRegions8(*tables);
+                if (CompositeGroupOf(tables->blend_kind, tables->blend_op) != COMPOSITE_SEPARABLE) {
+                    EXPECT_EQ(tables->has_flat_regions, 0) << "mode " << mode;
+                    continue;
+                }
+                ASSERT_EQ(tables->has_flat_regions, 1) << "mode " << mode << " shape " << shape;
+                separable_ops.insert(tables->blend_op);
+                auto full = std::make_unique<GradInfo>(*tables);
+                full->has_flat_regions = 0;
+
+                // Around the centre (before the start, the offset moving it out) and far out beyond the end.
+                int before = 0, beyond = 0;
+                for (const auto& [x, y] : {std::pair{20, 20}, {20, 0}, {20, 39}, {0, 20}, {39, 20}, {0, 0}, {39, 39}}) {
+                    const double t = ShapeFieldAt(x, y, *full).t;
+                    before += t < 0.0;
+                    beyond += t > 1.0;
+                    for (int v = 0; v < 256; ++v) {
+                        const PF_Pixel in{static_cast<A_u_char>(v), static_cast<A_u_char>(255 - v),
+                                          static_cast<A_u_char>(v * 37), static_cast<A_u_char>(v ^ 0x5A)};
+                        const PF_Pixel fast = Fill(FillFunc8, tables.get(), in, x, y);
+                        const PF_Pixel slow = Fill(FillFunc8, full.get(), in, x, y);
+                        ASSERT_EQ(std::memcmp(&fast, &slow, sizeof fast), 0)
+                            << "mode " << mode << " shape " << shape << " falloff " << falloff << " at " << x << ","
+                            << y << " value " << v;
+                    }
+                }
+                EXPECT_GT(before, 0) << "shape " << shape;
+                EXPECT_GT(beyond, 0) << "shape " << shape;
+            }
+        }
+    }
+    EXPECT_EQ(separable_ops.size(), 12u);  // Normal and the eleven others
+}
+
+// Dithered renders and shapes or repeat modes without flat ends compute every pixel.
+TEST(PixelWorkerTest, FlatRegionTablesOnlyWhereTheyApply)
+{
+    const struct {
+        int shape, repeat, dither;
+    } kCases[] = {{GEOMETRY_LINEAR, REPEAT_CONSTANT, 1}, {GEOMETRY_ANGULAR, REPEAT_CONSTANT, 0},
+                  {GEOMETRY_LINEAR, REPEAT_CYCLE, 0}, {GEOMETRY_ELLIPSE, REPEAT_MIRROR, 0}};
+    for (const auto& c : kCases) {
+        ParamFixture fixture;
+        fixture.Popup(PARAM_GEOMETRY, c.shape);
+        fixture.Popup(PARAM_REPEAT, c.repeat);
+        fixture.Checkbox(PARAM_DITHER, c.dither);
+        std::unique_ptr<GradInfo> info = fixture.Build();
+        info->has_flat_regions = 1;
+        PrepareFlatRegions8(*info);
+        EXPECT_EQ(info->has_flat_regions, 0) << c.shape << " " << c.repeat << " " << c.dither;
+    }
 }
