@@ -6,7 +6,8 @@
 // its per-pixel work; the whole smart render (the host making and copying 3840 × 2160 worlds included)
 // is shown beside it. Prints a table of medians and, per case, a machine-readable line
 //   RATIO <case> <effect ns/px> <peer ns/px> <effect/peer>
-// plus the fixed cost of BuildGradInfo per interpolation space and the allocations per rendered pixel.
+// plus the fixed costs per render (BuildGradInfo per interpolation space, the 8-bit flat-region tables)
+// and the allocations per rendered pixel.
 //
 // Usage: compare [--runs N] [--case NAME]... [--size WxH] [--module PATH] [--versus PATH]
 // --versus runs the effect cases against another build of the module instead of the peer (A/B lines).
@@ -27,6 +28,7 @@
 #include "host.h"
 #include "param_fixture.h"
 #include "peer.h"
+#include "render/pixel_workers.h"
 #include "renderer.h"
 #include "world.h"
 
@@ -212,6 +214,7 @@ struct EffectSetup {
     int depth = 8;
     Source source = Source::kImage;
     int threads = 1;  // 0: all cores
+    double size = 500;  // the gradient's length (Linear) or radius (Ellipse), for the peer too
 };
 
 // A 3840 × 2160 layer holding the peer's test image (opaque, so straight equals premultiplied).
@@ -246,7 +249,7 @@ public:
         c.Popup(PARAM_GEOMETRY, setup.geometry);
         c.Popup(PARAM_COORD_MODE, COORD_MODE_SIZE_ANGLE);
         c.Angle(PARAM_ROTATION, setup.rotation);
-        c.Float(PARAM_SIZE, 500);
+        c.Float(PARAM_SIZE, setup.size);
         c.Float(PARAM_ASPECT, 100);
         c.Popup(PARAM_REPEAT, REPEAT_CONSTANT);
         c.Popup(PARAM_BLEND_MODE, setup.blend_mode);
@@ -378,6 +381,37 @@ void ReportBuildGradInfo()
     std::printf("\n%s", lines.c_str());
 }
 
+// The flat-region tables an 8-bit render with Constant repeat and a separable blend fills before its
+// iteration (PrepareFlatRegions8): a fixed cost per render (per tile), outside the iterate suite's time.
+void ReportFlatRegionTables()
+{
+    static const struct {
+        int blend_mode;
+        const char *label, *key;
+    } kModes[] = {{2, "Normal", "normal"}, {12, "Soft Light", "soft-light"}};
+    std::printf("\n8-bit flat-region tables, fixed cost per render (median of 201 calls):\n");
+    std::string lines;
+    for (const auto& mode : kModes) {
+        ParamFixture f;
+        f.Popup(PARAM_REPEAT, REPEAT_CONSTANT);
+        f.Popup(PARAM_BLEND_MODE, mode.blend_mode);
+        auto info = std::make_unique<GradInfo>();
+        BuildGradInfo(&f.in_data, f.params, *info);
+        std::vector<double> t;
+        for (int i = 0; i < 201; ++i) {
+            const auto start = Clock::now();
+            PrepareFlatRegions8(*info);
+            t.push_back(Seconds(start));
+        }
+        const double us = Median(t) * 1e6;
+        std::printf("  %-11s %8.1f us\n", mode.label, us);
+        char line[64];
+        std::snprintf(line, sizeof line, "TABLES %s %.1f\n", mode.key, us);
+        lines += line;
+    }
+    std::printf("\n%s", lines.c_str());
+}
+
 Options ParseOptions(int argc, char** argv)
 {
     Options o;
@@ -398,7 +432,8 @@ Options ParseOptions(int argc, char** argv)
         } else {
             std::fprintf(stderr,
                          "usage: compare [--runs N] [--case NAME]... [--size WxH] [--module PATH] [--versus PATH]\n"
-                         "cases: linear-over radial softlight linear-float linear-over-mt scaling\n");
+                         "cases: linear-over radial softlight linear-float linear-over-mt scaling\n"
+                         "       linear-over-full radial-full softlight-full (no pixel beyond the gradient's ends)\n");
             std::exit(2);
         }
     }
@@ -417,6 +452,9 @@ struct Case {
 
 // Linear cases point the axis at 45° (a diagonal); every case keeps the other controls at their defaults:
 // white to black, size 500 around the layer's centre, Constant repeat (cairo's PAD), RGB, no dither.
+// The "-full" cases stretch the gradient over the whole frame, so that no pixel lies beyond its ends.
+constexpr double kFullLinear = 4400;  // longer than the frame's extent along the diagonal (4243)
+constexpr double kFullRadius = 2250;  // farther than the frame's corners from its centre (2203)
 const Case kCases[] = {
     {"linear-over", {GEOMETRY_LINEAR, 45, 2, 70, 8, Source::kImage, 1}, Peer::kLinearOver,
      "cairo linear, paint_with_alpha 0.7"},
@@ -427,6 +465,12 @@ const Case kCases[] = {
     {"linear-over-mt", {GEOMETRY_LINEAR, 45, 2, 70, 8, Source::kImage, 0}, Peer::kLinearOver,
      "cairo linear, 1 thread"},
     {"scaling", {GEOMETRY_LINEAR, 45, 2, 70, 8, Source::kImage, 0}, Peer::kEffectOneThread, "effect, 1 thread"},
+    {"linear-over-full", {GEOMETRY_LINEAR, 45, 2, 70, 8, Source::kImage, 1, kFullLinear}, Peer::kLinearOver,
+     "cairo linear, paint_with_alpha 0.7"},
+    {"radial-full", {GEOMETRY_ELLIPSE, 0, 2, 100, 8, Source::kTransparent, 1, kFullRadius}, Peer::kRadial,
+     "cairo radial paint"},
+    {"softlight-full", {GEOMETRY_LINEAR, 45, 12, 100, 8, Source::kImage, 1, kFullLinear}, Peer::kSoftLight,
+     "cairo SOFT_LIGHT"},
 };
 
 // The peer's frames, kept from run to run; only the drawing is timed.
@@ -436,20 +480,20 @@ public:
     {
         pilo::bench::FillTestImage(image_);
     }
-    double Run(Peer peer)
+    double Run(Peer peer, double size)
     {
         switch (peer) {
         case Peer::kLinearOver:
             frame_.pixels = image_.pixels;
-            return pilo::bench::PeerLinearOver(frame_, 45, 0.7);
+            return pilo::bench::PeerLinearOver(frame_, 45, 0.7, size);
         case Peer::kRadial:
             std::fill(frame_.pixels.begin(), frame_.pixels.end(), 0u);
-            return pilo::bench::PeerRadial(frame_);
+            return pilo::bench::PeerRadial(frame_, size);
         case Peer::kSoftLight:
             frame_.pixels = image_.pixels;
-            return pilo::bench::PeerSoftLight(frame_, 45);
+            return pilo::bench::PeerSoftLight(frame_, 45, size);
         case Peer::kLinearFloat:
-            return pilo::bench::PeerLinearFloat(float_frame_, g_width, g_height, 45);
+            return pilo::bench::PeerLinearFloat(float_frame_, g_width, g_height, 45, size);
         case Peer::kEffectOneThread:
             break;
         }
@@ -513,7 +557,7 @@ int main(int argc, char** argv)
                                         [&] { return effect.Run(1).iterate_seconds; }));
         } else {
             results.push_back(Alternate(c.name, c.peer_name, options.runs, [&] { return effect.Run(); },
-                                        [&] { return peer.Run(c.peer); }));
+                                        [&] { return peer.Run(c.peer, c.effect.size); }));
         }
     }
 
@@ -533,6 +577,7 @@ int main(int argc, char** argv)
         std::printf("RATIO %s %.3f %.3f %.3f\n", r.name.c_str(), r.effect_ns, r.peer_ns, r.effect_ns / r.peer_ns);
 
     ReportBuildGradInfo();
+    ReportFlatRegionTables();
 
     const double rendered = g_pixels * double(results.size()) * options.runs;
     std::printf("\nallocations during the iteration: %llu over %.0f rendered pixels = %.3g per pixel\n",

@@ -17,7 +17,7 @@ double Seconds(Clock::time_point start)
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// Start and end points of a gradient of the effect's default length (500 px) through the frame centre,
+// Start and end points of a gradient of length size through the frame centre,
 // pointing along the effect's rotation convention (0 = up, clockwise).
 void GradientEnds(int width, int height, double rotation_degrees, double size, double* x0, double* y0, double* x1,
                   double* y1)
@@ -36,13 +36,13 @@ cairo_surface_t* Wrap(PeerFrame& frame)
                                                CAIRO_FORMAT_ARGB32, frame.width, frame.height, frame.stride);
 }
 
-double PaintLinear(PeerFrame& frame, double rotation_degrees, double opacity, cairo_operator_t op)
+double PaintLinear(PeerFrame& frame, double rotation_degrees, double opacity, double size, cairo_operator_t op)
 {
     const auto start = Clock::now();
     cairo_surface_t* surface = Wrap(frame);
     cairo_t* cr = cairo_create(surface);
     double x0, y0, x1, y1;
-    GradientEnds(frame.width, frame.height, rotation_degrees, 500, &x0, &y0, &x1, &y1);
+    GradientEnds(frame.width, frame.height, rotation_degrees, size, &x0, &y0, &x1, &y1);
     cairo_pattern_t* pattern = cairo_pattern_create_linear(x0, y0, x1, y1);
     cairo_pattern_add_color_stop_rgba(pattern, 0, 1, 1, 1, 1);
     cairo_pattern_add_color_stop_rgba(pattern, 1, 0, 0, 0, 1);
@@ -84,23 +84,23 @@ void FillTestImage(PeerFrame& frame)
     }
 }
 
-double PeerLinearOver(PeerFrame& frame, double rotation_degrees, double opacity)
+double PeerLinearOver(PeerFrame& frame, double rotation_degrees, double opacity, double size)
 {
-    return PaintLinear(frame, rotation_degrees, opacity, CAIRO_OPERATOR_OVER);
+    return PaintLinear(frame, rotation_degrees, opacity, size, CAIRO_OPERATOR_OVER);
 }
 
-double PeerSoftLight(PeerFrame& frame, double rotation_degrees)
+double PeerSoftLight(PeerFrame& frame, double rotation_degrees, double size)
 {
-    return PaintLinear(frame, rotation_degrees, 1.0, CAIRO_OPERATOR_SOFT_LIGHT);
+    return PaintLinear(frame, rotation_degrees, 1.0, size, CAIRO_OPERATOR_SOFT_LIGHT);
 }
 
-double PeerRadial(PeerFrame& frame)
+double PeerRadial(PeerFrame& frame, double size)
 {
     const auto start = Clock::now();
     cairo_surface_t* surface = Wrap(frame);
     cairo_t* cr = cairo_create(surface);
     const double cx = frame.width * 0.5, cy = frame.height * 0.5;
-    cairo_pattern_t* pattern = cairo_pattern_create_radial(cx, cy, 0, cx, cy, 500);
+    cairo_pattern_t* pattern = cairo_pattern_create_radial(cx, cy, 0, cx, cy, size);
     cairo_pattern_add_color_stop_rgba(pattern, 0, 1, 1, 1, 1);
     cairo_pattern_add_color_stop_rgba(pattern, 1, 0, 0, 0, 1);
     cairo_set_source(cr, pattern);
@@ -112,14 +112,14 @@ double PeerRadial(PeerFrame& frame)
     return Seconds(start);
 }
 
-double PeerLinearFloat(std::vector<float>& rgba, int width, int height, double rotation_degrees)
+double PeerLinearFloat(std::vector<float>& rgba, int width, int height, double rotation_degrees, double size)
 {
     const auto start = Clock::now();
     rgba.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
     pixman_image_t* dest = pixman_image_create_bits(PIXMAN_rgba_float, width, height,
                                                     reinterpret_cast<uint32_t*>(rgba.data()), width * 16);
     double x0, y0, x1, y1;
-    GradientEnds(width, height, rotation_degrees, 500, &x0, &y0, &x1, &y1);
+    GradientEnds(width, height, rotation_degrees, size, &x0, &y0, &x1, &y1);
     const pixman_point_fixed_t p1 = {pixman_double_to_fixed(x0), pixman_double_to_fixed(y0)};
     const pixman_point_fixed_t p2 = {pixman_double_to_fixed(x1), pixman_double_to_fixed(y1)};
     const pixman_gradient_stop_t stops[2] = {

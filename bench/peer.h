@@ -16,11 +16,12 @@ PeerFrame MakePeerFrame(int width, int height);
 // Fills the frame with an opaque photographic-looking test image; the same image the effect gets.
 void FillTestImage(PeerFrame& frame);
 
-// Each draws one whole frame and returns the seconds it took (setup of the pattern included).
-double PeerLinearOver(PeerFrame& frame, double rotation_degrees, double opacity);
-double PeerRadial(PeerFrame& frame);
-double PeerSoftLight(PeerFrame& frame, double rotation_degrees);
+// Each draws one whole frame and returns the seconds it took (setup of the pattern included). size is the
+// gradient's length through the frame centre (linear) or its radius (radial), as the effect's Size.
+double PeerLinearOver(PeerFrame& frame, double rotation_degrees, double opacity, double size);
+double PeerRadial(PeerFrame& frame, double size);
+double PeerSoftLight(PeerFrame& frame, double rotation_degrees, double size);
 // pixman linear gradient into a PIXMAN_rgba_float destination of width x height.
-double PeerLinearFloat(std::vector<float>& rgba, int width, int height, double rotation_degrees);
+double PeerLinearFloat(std::vector<float>& rgba, int width, int height, double rotation_degrees, double size);
 
 }  // namespace pilo::bench
