@@ -2,9 +2,11 @@
 // through BuildGradInfo, then ComputeOutput and the 8, 16 and 32-bit workers at arbitrary pixel positions over
 // arbitrary source pixels, the source read from a small world at an arbitrary origin as a smart render places
 // it. The sanitizers are the oracle (no out-of-range conversion, no overflow, no read outside the ramp or
-// the source world), with the workers' output ranges on top.
+// the source world), with the workers' output ranges on top, and the 8-bit flat-region tables giving what
+// the full computation gives.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include "fuzz_values.h"
@@ -115,6 +117,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     info->dither_offset_y = fuzz::AnyLong(in, -4096, 4096);
     info->center_x -= info->dither_offset_x;
     info->center_y -= info->dither_offset_y;
+    // As an 8-bit render does before iterating; checked below against the full computation.
+    PrepareFlatRegions8(*info);
 
     SourceWorld<PF_Pixel> world8(in);
     SourceWorld<PF_Pixel16> world16(in);
@@ -133,8 +137,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         switch (in.ConsumeIntegralInRange<int>(0, 2)) {
         case 0: {
             PlaceSource(in, world8, *info);
-            PF_Pixel src = fuzz::AnyColor(in), out{};
+            PF_Pixel src = fuzz::AnyColor(in), out{}, full{};
             FillFunc8(info.get(), x, y, &src, &out);
+            const int32_t tables = info->has_flat_regions;
+            info->has_flat_regions = 0;
+            FillFunc8(info.get(), x, y, &src, &full);
+            info->has_flat_regions = tables;
+            if (std::memcmp(&out, &full, sizeof out) != 0) Fail("flat-region tables differ from the full computation");
             break;
         }
         case 1: {
