@@ -12,7 +12,8 @@ constexpr uint32_t DITHER_LANE_ALPHA = 0x27220A95u;
 constexpr uint32_t DITHER_LANE_COLOR = 0x517CC1B7u;
 
 // Paints every pixel of dst. src is the world whose pixels the iterate suite pairs with dst's; info is
-// the iteration's refcon and must not change until this returns. Raises a missing iterate suite.
+// the iteration's refcon: this fills its flat-region fields for the output's depth (PrepareFlatRegions8)
+// before iterating, and nothing may change it until this returns. Raises a missing iterate suite.
 PF_Err IteratePixels(PF_InData* in_data, GradInfo& info, PF_LayerDef* src, PF_LayerDef* dst);
 
 // Fills info's flat-region tables when an 8-bit render of it can use them (has_flat_regions says so);
