@@ -46,11 +46,8 @@ protected:
 
     void SetUp() override
     {
-        RenderTest::SetUp();
+        SetUpOnLayer(kLayerW, kLayerH);
         if (HasFatalFailure()) return;
-        host->SetLayerSize(kLayerW, kLayerH);
-        ASSERT_EQ(host->Setup(), PF_Err_NONE);
-        host->balance().Reset();
         // Every frame time sees other values: geometry, placement, colours, blend and dither change along the
         // timeline (popups and checkboxes hold between keys, the rest interpolates).
         Key(0.0, [&] {

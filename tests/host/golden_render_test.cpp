@@ -124,54 +124,9 @@ std::map<GroupKey, uint64_t> ReadGolden(const std::filesystem::path& path)
 
 }  // namespace
 
-class GoldenRenderTest : public HostTest {
+class GoldenRenderTest : public RenderTest {
 protected:
-    void SetUp() override
-    {
-        HostTest::SetUp();
-        if (HasFatalFailure()) return;
-        host->SetLayerSize(kLayerWidth, kLayerHeight);
-        ASSERT_EQ(host->Setup(), PF_Err_NONE);
-        host->balance().Reset();
-    }
-
-    void Edit(int index, const std::function<void(PF_ParamDef&)>& edit)
-    {
-        PF_ParamDef value = host->params().at(index).def;
-        edit(value);
-        host->params().SetValue(index, value);
-    }
-    void SetPopup(int index, A_long value)
-    {
-        Edit(index, [&](PF_ParamDef& d) { d.u.pd.value = value; });
-    }
-    void SetFloat(int index, double value)
-    {
-        Edit(index, [&](PF_ParamDef& d) { d.u.fs_d.value = value; });
-    }
-    void SetSlider(int index, A_long value)
-    {
-        Edit(index, [&](PF_ParamDef& d) { d.u.sd.value = value; });
-    }
-    void SetCheckbox(int index, bool on)
-    {
-        Edit(index, [&](PF_ParamDef& d) { d.u.bd.value = on ? 1 : 0; });
-    }
-    void SetAngle(int index, double degrees)
-    {
-        Edit(index, [&](PF_ParamDef& d) { d.u.ad.value = static_cast<PF_Fixed>(std::lround(degrees * 65536)); });
-    }
-    void SetPoint(int index, double x, double y)
-    {
-        Edit(index, [&](PF_ParamDef& d) {
-            d.u.td.x_value = static_cast<PF_Fixed>(std::lround(x * 65536));
-            d.u.td.y_value = static_cast<PF_Fixed>(std::lround(y * 65536));
-        });
-    }
-    void SetColor(int index, A_u_char red, A_u_char green, A_u_char blue)
-    {
-        Edit(index, [&](PF_ParamDef& d) { d.u.cd.value = PF_Pixel{255, red, green, blue}; });
-    }
+    void SetUp() override { SetUpOnLayer(kLayerWidth, kLayerHeight); }
 
     // The controls of one case: the four named choices plus settings drawn from the case's number.
     void SetCase(uint64_t number, int shape, int repeat, int falloff, int blend, int interpolation, CaseRandom& r)

@@ -22,12 +22,14 @@ inline pilo::World PatternedLayer(A_long width, A_long height, int depth)
 
 class RenderTest : public HostTest {
 protected:
-    void SetUp() override
+    void SetUp() override { SetUpOnLayer(kWidth, kHeight); }
+
+    // The effect set up on a layer of width × height (point defaults follow the layer size at setup).
+    void SetUpOnLayer(A_long width, A_long height)
     {
         HostTest::SetUp();
         if (HasFatalFailure()) return;
-        // Point defaults follow the layer size at setup.
-        host->SetLayerSize(kWidth, kHeight);
+        host->SetLayerSize(width, height);
         ASSERT_EQ(host->Setup(), PF_Err_NONE);
         host->balance().Reset();
     }
@@ -68,9 +70,13 @@ protected:
     {
         Edit(index, [&](PF_ParamDef& d) { d.u.cd.value = PF_Pixel{255, red, green, blue}; });
     }
+    void SetCheckbox(int index, bool on)
+    {
+        Edit(index, [&](PF_ParamDef& d) { d.u.bd.value = on ? 1 : 0; });
+    }
     void SetDither(bool on, A_long seed = 1000)
     {
-        Edit(PARAM_DITHER, [&](PF_ParamDef& d) { d.u.bd.value = on ? 1 : 0; });
+        SetCheckbox(PARAM_DITHER, on);
         SetSlider(PARAM_DITHER_SEED, seed);
     }
 
