@@ -351,34 +351,55 @@ std::string LoadAverage()
     return a + " " + b + " " + c;
 }
 
-// ---- BuildGradInfo: fixed cost per render, per interpolation space.
+// ---- Fixed costs per render: BuildGradInfo per interpolation space, the 8-bit flat-region tables.
+
+constexpr int kFixedCostCalls = 201;
+
+// Median time of kFixedCostCalls calls of call(), in microseconds; prepare() runs untimed before each.
+template <class Prepare, class Call>
+double MedianMicroseconds(Prepare&& prepare, Call&& call)
+{
+    std::vector<double> t;
+    for (int i = 0; i < kFixedCostCalls; ++i) {
+        prepare();
+        const auto start = Clock::now();
+        call();
+        t.push_back(Seconds(start));
+    }
+    return Median(t) * 1e6;
+}
+
+struct FixedCost {
+    const char* label;  // for the table
+    const char* key;    // for the machine-readable line
+    double us;
+};
+
+// A table of fixed costs under title, then one line "<line_key> <key> <µs>" per cost.
+void PrintFixedCosts(const char* title, const char* line_key, const std::vector<FixedCost>& costs)
+{
+    std::printf("\n%s, fixed cost per render (median of %d calls):\n", title, kFixedCostCalls);
+    for (const FixedCost& c : costs) std::printf("  %-11s %8.1f us\n", c.label, c.us);
+    std::printf("\n");
+    for (const FixedCost& c : costs) std::printf("%s %s %.1f\n", line_key, c.key, c.us);
+}
 
 void ReportBuildGradInfo()
 {
     static const char* kSpaces[][2] = {{"RGB", "rgb"}, {"Linear RGB", "linear-rgb"}, {"Lab", "lab"},
                                        {"HCL", "hcl"}, {"HSV CW", "hsv-cw"},         {"HSV CCW", "hsv-ccw"}};
-    std::printf("\nBuildGradInfo, fixed cost per render (median of 201 calls):\n");
     auto info = std::make_unique<GradInfo>();
-    std::string lines;
+    std::vector<FixedCost> costs;
     for (int space = INTERP_RGB; space <= INTERP_HSV_CCW; ++space) {
         ParamFixture f;
         f.Popup(PARAM_INTERPOLATION, space);
         f.Color(PARAM_START_COLOR, 250, 180, 20);
         f.Color(PARAM_END_COLOR, 20, 60, 200);
-        std::vector<double> t;
-        for (int i = 0; i < 201; ++i) {
-            *info = GradInfo{};
-            const auto start = Clock::now();
-            BuildGradInfo(&f.in_data, f.params, *info);
-            t.push_back(Seconds(start));
-        }
-        const double us = Median(t) * 1e6;
-        std::printf("  %-11s %8.1f us\n", kSpaces[space - 1][0], us);
-        char line[64];
-        std::snprintf(line, sizeof line, "BUILD %s %.1f\n", kSpaces[space - 1][1], us);
-        lines += line;
+        const double us = MedianMicroseconds([&] { *info = GradInfo{}; },
+                                             [&] { BuildGradInfo(&f.in_data, f.params, *info); });
+        costs.push_back({kSpaces[space - 1][0], kSpaces[space - 1][1], us});
     }
-    std::printf("\n%s", lines.c_str());
+    PrintFixedCosts("BuildGradInfo", "BUILD", costs);
 }
 
 // The flat-region tables an 8-bit render with Constant repeat and a separable blend fills before its
@@ -389,27 +410,16 @@ void ReportFlatRegionTables()
         int blend_mode;
         const char *label, *key;
     } kModes[] = {{2, "Normal", "normal"}, {12, "Soft Light", "soft-light"}};
-    std::printf("\n8-bit flat-region tables, fixed cost per render (median of 201 calls):\n");
-    std::string lines;
+    std::vector<FixedCost> costs;
     for (const auto& mode : kModes) {
         ParamFixture f;
         f.Popup(PARAM_REPEAT, REPEAT_CONSTANT);
         f.Popup(PARAM_BLEND_MODE, mode.blend_mode);
         auto info = std::make_unique<GradInfo>();
         BuildGradInfo(&f.in_data, f.params, *info);
-        std::vector<double> t;
-        for (int i = 0; i < 201; ++i) {
-            const auto start = Clock::now();
-            PrepareFlatRegions8(*info);
-            t.push_back(Seconds(start));
-        }
-        const double us = Median(t) * 1e6;
-        std::printf("  %-11s %8.1f us\n", mode.label, us);
-        char line[64];
-        std::snprintf(line, sizeof line, "TABLES %s %.1f\n", mode.key, us);
-        lines += line;
+        costs.push_back({mode.label, mode.key, MedianMicroseconds([] {}, [&] { PrepareFlatRegions8(*info); })});
     }
-    std::printf("\n%s", lines.c_str());
+    PrintFixedCosts("8-bit flat-region tables", "TABLES", costs);
 }
 
 Options ParseOptions(int argc, char** argv)
