@@ -19,6 +19,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <new>
 #include <string>
@@ -386,11 +387,14 @@ void PrintFixedCosts(const char* title, const char* line_key, const std::vector<
 
 void ReportBuildGradInfo()
 {
-    static const char* kSpaces[][2] = {{"RGB", "rgb"}, {"Linear RGB", "linear-rgb"}, {"Lab", "lab"},
-                                       {"HCL", "hcl"}, {"HSV CW", "hsv-cw"},         {"HSV CCW", "hsv-ccw"}};
+    static const char* kSpaces[][2] = {{"RGB", "rgb"},       {"Linear RGB", "linear-rgb"},
+                                       {"Lab", "lab"},       {"HCL", "hcl"},
+                                       {"HSV CW", "hsv-cw"}, {"HSV CCW", "hsv-ccw"},
+                                       {"Oklab", "oklab"},   {"OkLCh", "oklch"}};
+    static_assert(std::size(kSpaces) == INTERP_OKLCH);
     auto info = std::make_unique<GradInfo>();
     std::vector<FixedCost> costs;
-    for (int space = INTERP_RGB; space <= INTERP_HSV_CCW; ++space) {
+    for (int space = INTERP_RGB; space <= INTERP_OKLCH; ++space) {
         ParamFixture f;
         f.Popup(PARAM_INTERPOLATION, space);
         f.Color(PARAM_START_COLOR, 250, 180, 20);

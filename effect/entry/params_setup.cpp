@@ -222,7 +222,7 @@ void DescribeParam(int index, PF_ParamDef& def)
         break;
     case PARAM_INTERPOLATION:
         def.uu.id = 22;
-        Popup(def, "Interpolation", 6, INTERP_RGB, "RGB|Linear RGB|Lab|HCL|HSV CW|HSV CCW");
+        Popup(def, "Interpolation", 8, INTERP_RGB, "RGB|Linear RGB|Lab|HCL|HSV CW|HSV CCW|Oklab|OkLCh");
         def.flags = twirly;
         break;
     case PARAM_BLEND_MODE:

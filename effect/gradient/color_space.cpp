@@ -1,4 +1,4 @@
-// sRGB transfer, Lab (D65), HCL and HSV, and the colour ramp in each of the six spaces.
+// sRGB transfer, Lab (D65), HCL, HSV, Oklab and OkLCh, and the colour ramp in each of the eight spaces.
 #include "color_space.h"
 
 #include <algorithm>
@@ -8,7 +8,11 @@
 
 namespace {
 
+constexpr double kPi = 3.141592653589793;
 constexpr double kTwoPi = 6.283185307179586;
+// Below this Oklab chroma a colour has no hue of its own: 8-bit greys stay under 4e-8, the least
+// coloured other 8-bit colour is about 1.06e-3.
+constexpr double kOklchAchromatic = 1e-4;
 
 double Clamp01(double v)
 {
@@ -60,8 +64,8 @@ void FillRgbRamp(const RgbColor& s, const RgbColor& e, GradInfo& info)
 
 void FillLinearRgbRamp(const RgbColor& s, const RgbColor& e, GradInfo& info)
 {
-    const RgbColor ls{SrgbDecode(s.red), SrgbDecode(s.green), SrgbDecode(s.blue)};
-    const RgbColor le{SrgbDecode(e.red), SrgbDecode(e.green), SrgbDecode(e.blue)};
+    const RgbColor ls = SrgbDecode(s);
+    const RgbColor le = SrgbDecode(e);
     for (int i = 0; i <= RAMP_STEPS; ++i) {
         const double k = RampFraction(i);
         StoreEntry(info, i,
@@ -99,6 +103,32 @@ void FillHclRamp(const RgbColor& s, const RgbColor& e, GradInfo& info)
     }
 }
 
+RgbColor OklabEntry(double L, double a, double b)
+{
+    return SrgbEncodeClamped(OklabToLinearSrgb({L, a, b}));
+}
+
+void FillOklabRamp(const RgbColor& s, const RgbColor& e, GradInfo& info)
+{
+    const OklabColor ls = LinearSrgbToOklab(SrgbDecode(s));
+    const OklabColor le = LinearSrgbToOklab(SrgbDecode(e));
+    for (int i = 0; i <= RAMP_STEPS; ++i) {
+        const double k = RampFraction(i);
+        StoreEntry(info, i, OklabEntry(Lerp(ls.L, le.L, k), Lerp(ls.a, le.a, k), Lerp(ls.b, le.b, k)));
+    }
+}
+
+void FillOklchRamp(const RgbColor& s, const RgbColor& e, GradInfo& info)
+{
+    const OklchPath p = PlanOklchPath(LinearSrgbToOklab(SrgbDecode(s)), LinearSrgbToOklab(SrgbDecode(e)));
+    for (int i = 0; i <= RAMP_STEPS; ++i) {
+        const double k = RampFraction(i);
+        const double c = Lerp(p.c_start, p.c_end, k);
+        const double h = p.hue_start + k * p.hue_step;
+        StoreEntry(info, i, OklabEntry(Lerp(p.l_start, p.l_end, k), c * std::cos(h), c * std::sin(h)));
+    }
+}
+
 void FillHsvRamp(const RgbColor& s, const RgbColor& e, bool counter_clockwise, GradInfo& info)
 {
     const HsvColor hs = RgbToHsv(s);
@@ -128,6 +158,16 @@ double SrgbEncode(double v)
     return v <= 0.0031308 ? 12.92 * v : 1.055 * std::pow(v, 0.4166666666666667) - 0.055;
 }
 
+RgbColor SrgbDecode(const RgbColor& c)
+{
+    return {SrgbDecode(c.red), SrgbDecode(c.green), SrgbDecode(c.blue)};
+}
+
+RgbColor SrgbEncodeClamped(const RgbColor& linear)
+{
+    return {Clamp01(SrgbEncode(linear.red)), Clamp01(SrgbEncode(linear.green)), Clamp01(SrgbEncode(linear.blue))};
+}
+
 void SrgbToLab(double r, double g, double b, double* L, double* a, double* b_out)
 {
     const double lr = SrgbDecode(r);
@@ -155,9 +195,50 @@ void LabToSrgb(double L, double a, double b, double* r, double* g, double* b_out
     const double lr = 3.2404542 * x - 1.5371385 * y - 0.4985314 * z;
     const double lg = -0.969266 * x + 1.8760108 * y + 0.041556 * z;
     const double lb = 0.0556434 * x - 0.2040259 * y + 1.0572252 * z;
-    *r = Clamp01(SrgbEncode(lr));
-    *g = Clamp01(SrgbEncode(lg));
-    *b_out = Clamp01(SrgbEncode(lb));
+    const RgbColor c = SrgbEncodeClamped({lr, lg, lb});
+    *r = c.red;
+    *g = c.green;
+    *b_out = c.blue;
+}
+
+OklabColor LinearSrgbToOklab(const RgbColor& c)
+{
+    // std::cbrt keeps the sign of the cone response.
+    const double l = std::cbrt(0.4122214708 * c.red + 0.5363325363 * c.green + 0.0514459929 * c.blue);
+    const double m = std::cbrt(0.2119034982 * c.red + 0.6806995451 * c.green + 0.1073969566 * c.blue);
+    const double s = std::cbrt(0.0883024619 * c.red + 0.2817188376 * c.green + 0.6299787005 * c.blue);
+    return {0.2104542553 * l + 0.7936177850 * m - 0.0040720468 * s,
+            1.9779984951 * l - 2.4285922050 * m + 0.4505937099 * s,
+            0.0259040371 * l + 0.7827717662 * m - 0.8086757660 * s};
+}
+
+RgbColor OklabToLinearSrgb(const OklabColor& c)
+{
+    const double l1 = c.L + 0.3963377774 * c.a + 0.2158037573 * c.b;
+    const double m1 = c.L - 0.1055613458 * c.a - 0.0638541728 * c.b;
+    const double s1 = c.L - 0.0894841775 * c.a - 1.2914855480 * c.b;
+    const double l = l1 * l1 * l1;
+    const double m = m1 * m1 * m1;
+    const double s = s1 * s1 * s1;
+    return {4.0767416621 * l - 3.3077115913 * m + 0.2309699292 * s,
+            -1.2684380046 * l + 2.6097574011 * m - 0.3413193965 * s,
+            -0.0041960863 * l - 0.7034186147 * m + 1.7076147010 * s};
+}
+
+OklchPath PlanOklchPath(const OklabColor& start, const OklabColor& end)
+{
+    const double cs = std::sqrt(start.a * start.a + start.b * start.b);
+    const double ce = std::sqrt(end.a * end.a + end.b * end.b);
+    const bool grey_start = cs < kOklchAchromatic;
+    const bool grey_end = ce < kOklchAchromatic;
+    const double he = std::atan2(end.b, end.a);
+    const double hs = grey_start ? he : std::atan2(start.b, start.a);
+    const double he_used = grey_end ? hs : he;
+    // The shorter arc; half a turn exactly goes the positive way.
+    double step = std::remainder(he_used - hs, kTwoPi);
+    if (step <= -kPi)
+        step += kTwoPi;
+    return {start.L, end.L, grey_start ? 0.0 : cs, grey_end ? 0.0 : ce, hs, step};
 }
 
 HsvColor RgbToHsv(const RgbColor& c)
@@ -235,6 +316,12 @@ void FillColorRamp(const RgbColor& start, const RgbColor& end, int interpolation
         break;
     case INTERP_HSV_CCW:
         FillHsvRamp(start, end, true, info);
+        break;
+    case INTERP_OKLAB:
+        FillOklabRamp(start, end, info);
+        break;
+    case INTERP_OKLCH:
+        FillOklchRamp(start, end, info);
         break;
     default:
         FillRgbRamp(start, end, info);

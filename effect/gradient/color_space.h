@@ -1,4 +1,4 @@
-// Colour spaces of the ramp: sRGB transfer, Lab, HCL and HSV, and the ramp fill.
+// Colour spaces of the ramp: sRGB transfer, Lab, HCL, HSV, Oklab and OkLCh, and the ramp fill.
 // Run once per render (at most 1025 conversions), never per pixel.
 #pragma once
 
@@ -24,9 +24,31 @@ inline double Lerp(double start, double end, double k)
     return start + k * (end - start);
 }
 
+// Oklab: perceptual lightness L (0..1) and the opponent axes a (green-red) and b (blue-yellow).
+struct OklabColor {
+    double L, a, b;
+};
+
+// An OkLCh ramp between two Oklab colours: lightness and chroma from start to end, the hue from hue_start
+// over hue_step radians (the shorter arc, in (-pi, pi]). An achromatic end has chroma 0 and the other
+// end's hue; two achromatic ends change lightness alone.
+struct OklchPath {
+    double l_start, l_end;
+    double c_start, c_end;
+    double hue_start, hue_step;
+};
+
 double SrgbDecode(double x);
 // Negative values become 0 first; no upper clamp.
 double SrgbEncode(double v);
+// Every channel decoded; every channel encoded, then clamped to [0, 1] (out-of-gamut colours clip).
+RgbColor SrgbDecode(const RgbColor& c);
+RgbColor SrgbEncodeClamped(const RgbColor& linear);
+
+OklabColor LinearSrgbToOklab(const RgbColor& linear);
+// Linear sRGB, unclamped: out-of-gamut colours come back outside [0, 1].
+RgbColor OklabToLinearSrgb(const OklabColor& c);
+OklchPath PlanOklchPath(const OklabColor& start, const OklabColor& end);
 
 HsvColor RgbToHsv(const RgbColor& c);
 // h in turns (any value), s and v 0..1.
@@ -36,5 +58,5 @@ RgbColor HsvToRgb(double h, double s, double v);
 double HsvHueStep(double h0, double h1, bool counter_clockwise);
 
 // Fills ramp_red/green/blue[0..RAMP_STEPS] of info between start and end in the space chosen by the
-// Interpolation popup value (anything but 2..6 interpolates the encoded values).
+// Interpolation popup value (anything but 2..8 interpolates the encoded values).
 void FillColorRamp(const RgbColor& start, const RgbColor& end, int interpolation, GradInfo& info);

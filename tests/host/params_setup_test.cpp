@@ -87,7 +87,7 @@ const PopupRow kPopups[] = {
     {PARAM_DIRECTION, 1, "Clockwise|Counter-clockwise"},
     {PARAM_REPEAT, 3, "Cycle|Mirror|Constant"},
     {PARAM_FALLOFF, 1, "Linear|Smooth In Out|Smooth In|Smooth Out"},
-    {PARAM_INTERPOLATION, 1, "RGB|Linear RGB|Lab|HCL|HSV CW|HSV CCW"},
+    {PARAM_INTERPOLATION, 1, "RGB|Linear RGB|Lab|HCL|HSV CW|HSV CCW|Oklab|OkLCh"},
     {PARAM_BLEND_MODE, 2,
      "None|Normal|Stencil Alpha|Silhouette Alpha|(-|Add|Negative Add|Multiply|Screen|(-|Overlay|Soft Light|"
      "Hard Light|Linear Light|(-|Lighten|Darken|Difference|(-|Hue|Saturation|Color|Luminosity|(-|Dither|"

@@ -1,4 +1,5 @@
 // Known pixels of a known gradient at each depth, and the 8-bit dither's two noise lanes, through the host.
+#include <algorithm>
 #include <cstdint>
 
 #include "render_fixture.h"
@@ -70,6 +71,39 @@ TEST_F(RenderValuesTest, HalfWayAndEndsAtEveryDepth)
     EXPECT_EQ(f32.at<PF_PixelFloat>(3, 8).green, 0.5f);
     EXPECT_EQ(f32.at<PF_PixelFloat>(3, 8).alpha, 1.0f);
     EXPECT_EQ(f32.at<PF_PixelFloat>(3, 0).red, 0.0f);
+}
+
+// Oklab and OkLCh through the host: black and white meet at Oklab L = 0.5 (linear 0.125, encoded
+// 0.388573) at every depth; blue to white keeps blue the strongest channel in OkLCh on every row, where
+// HCL, whose white is not achromatic, turns greener than blue (row 6, three quarters of the way).
+TEST_F(RenderValuesTest, PerceptualSpacesAtEveryDepth)
+{
+    for (int space : {INTERP_OKLAB, INTERP_OKLCH}) {
+        SCOPED_TRACE(space);
+        SetPopup(PARAM_INTERPOLATION, space);
+        const World f8 = Render(8);
+        EXPECT_EQ(f8.at<PF_Pixel>(3, 8).green, 99);
+        EXPECT_EQ(f8.at<PF_Pixel>(3, 0).red, 0);
+        EXPECT_EQ(f8.at<PF_Pixel>(3, 20).blue, 255);
+        const World f16 = Render(16);
+        EXPECT_EQ(f16.at<PF_Pixel16>(3, 8).green, 12733);
+        EXPECT_EQ(f16.at<PF_Pixel16>(3, 20).blue, 32768);
+        const World f32 = Render(32);
+        EXPECT_NEAR(f32.at<PF_PixelFloat>(3, 8).green, 0.388573, 1e-6);
+        EXPECT_EQ(f32.at<PF_PixelFloat>(3, 20).red, 1.0f);
+    }
+
+    SetColor(PARAM_START_COLOR, 0, 0, 255);
+    SetColor(PARAM_END_COLOR, 255, 255, 255);
+    SetPopup(PARAM_INTERPOLATION, INTERP_OKLCH);
+    const World oklch = Render(8);
+    for (A_long y = 0; y < kHeight; ++y) {
+        const PF_Pixel p = oklch.at<PF_Pixel>(3, y);
+        ASSERT_GE(p.blue, std::max(p.red, p.green)) << y;
+    }
+    SetPopup(PARAM_INTERPOLATION, INTERP_HCL);
+    const PF_Pixel hcl = Render(8).at<PF_Pixel>(3, 6);
+    EXPECT_GT(hcl.green, hcl.blue);
 }
 
 // Row 8 is a flat 0.5 in colour and, with both opacities at 50, in alpha: each channel comes out as

@@ -1,8 +1,10 @@
-// Colour spaces of the ramp: sRGB transfer, Lab, HCL, HSV and the ramp in each space.
+// Colour spaces of the ramp: sRGB transfer, Lab, HCL, HSV, Oklab, OkLCh and the ramp in each space.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
+#include <utility>
 
 #include "gradient/color_space.h"
 #include "param_fixture.h"
@@ -13,7 +15,7 @@ struct Rgb8 {
     int r, g, b;
 };
 
-const char* const kSpaceNames[] = {"", "RGB", "Linear RGB", "Lab", "HCL", "HSV CW", "HSV CCW"};
+const char* const kSpaceNames[] = {"", "RGB", "Linear RGB", "Lab", "HCL", "HSV CW", "HSV CCW", "Oklab", "OkLCh"};
 
 std::unique_ptr<GradInfo> Ramp(Rgb8 start, Rgb8 end, int interpolation)
 {
@@ -34,6 +36,11 @@ RgbColor ToUnit(Rgb8 c)
     return {c.r / 255.0, c.g / 255.0, c.b / 255.0};
 }
 
+OklabColor ToOklab(Rgb8 c)
+{
+    return LinearSrgbToOklab(SrgbDecode(ToUnit(c)));
+}
+
 void ExpectColorNear(const RgbColor& got, const RgbColor& want, double tolerance)
 {
     EXPECT_NEAR(got.red, want.red, tolerance);
@@ -52,14 +59,16 @@ double HueDistance(double a, double b)
     return std::min(d, 1 - d);
 }
 
-TEST(ColorRampTest, MidpointsByColorSpace)
+TEST(ColorRampTest, EntriesByColorSpace)
 {
     const Rgb8 black{0, 0, 0}, white{255, 255, 255}, red{255, 0, 0}, blue{0, 0, 255};
+    constexpr int kMid = RAMP_STEPS / 2;
     const struct {
         Rgb8 start, end;
         int space;
-        RgbColor mid;
+        RgbColor want;
         double tolerance;
+        int entry = kMid;
     } cases[] = {
         {black, white, INTERP_RGB, {0.5, 0.5, 0.5}, 0.0},
         {black, white, INTERP_LINEAR_RGB, {0.73536, 0.73536, 0.73536}, 1e-5},
@@ -69,13 +78,21 @@ TEST(ColorRampTest, MidpointsByColorSpace)
         {red, blue, INTERP_LAB, {0.790, 0, 0.535}, 1e-3},
         {red, blue, INTERP_HCL, {0.982, 0, 0.503}, 1e-3},
         {red, white, INTERP_HCL, {0.800, 0.749, 0.354}, 1e-3},
+        // HCL's white is not achromatic: blue to white swings towards cyan and green.
+        {blue, white, INTERP_HCL, {0.443, 0.880, 0.872}, 1e-3, 768},
+        // Oklab's L = 0.5 is linear 0.125 on every channel.
+        {black, white, INTERP_OKLAB, {0.388573, 0.388573, 0.388573}, 1e-6},
+        {black, white, INTERP_OKLCH, {0.388573, 0.388573, 0.388573}, 1e-6},
+        {red, blue, INTERP_OKLAB, {0.550441, 0.325621, 0.636501}, 1e-5},
+        {red, blue, INTERP_OKLCH, {0.729907, 0, 0.760083}, 1e-5},
         {red, blue, 0, {0.5, 0, 0.5}, 0.0},  // unknown values interpolate the encoded values
-        {red, blue, 7, {0.5, 0, 0.5}, 0.0},
+        {red, blue, 9, {0.5, 0, 0.5}, 0.0},
+        {red, blue, -1, {0.5, 0, 0.5}, 0.0},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.space);
+        SCOPED_TRACE(testing::Message() << "space " << c.space << " entry " << c.entry);
         const auto info = Ramp(c.start, c.end, c.space);
-        ExpectColorNear(Entry(*info, RAMP_STEPS / 2), c.mid, c.tolerance);
+        ExpectColorNear(Entry(*info, c.entry), c.want, c.tolerance);
     }
 }
 
@@ -86,12 +103,18 @@ TEST(ColorRampTest, EndpointsInEverySpace)
     for (int n = 0; n < 40; ++n) {
         const Rgb8 s{channel(rng), channel(rng), channel(rng)};
         const Rgb8 e = n == 0 ? s : Rgb8{channel(rng), channel(rng), channel(rng)};
-        for (int space = INTERP_RGB; space <= INTERP_HSV_CCW; ++space) {
+        for (int space = INTERP_RGB; space <= INTERP_OKLCH; ++space) {
             SCOPED_TRACE(testing::Message() << kSpaceNames[space] << " from " << s.r << "," << s.g << "," << s.b
                                             << " to " << e.r << "," << e.g << "," << e.b);
             const auto info = Ramp(s, e, space);
             ExpectColorNear(Entry(*info, 0), ToUnit(s), 2e-5);
             ExpectColorNear(Entry(*info, RAMP_STEPS), ToUnit(e), 2e-5);
+            for (const auto& [i, want] : {std::pair{0, s}, std::pair{RAMP_STEPS, e}}) {
+                const RgbColor c = Entry(*info, i);
+                EXPECT_EQ(std::lround(c.red * 255), want.r) << i;
+                EXPECT_EQ(std::lround(c.green * 255), want.g) << i;
+                EXPECT_EQ(std::lround(c.blue * 255), want.b) << i;
+            }
             for (int i = 0; i <= RAMP_STEPS; ++i) {
                 const RgbColor c = Entry(*info, i);
                 for (double v : {c.red, c.green, c.blue}) {
@@ -106,9 +129,10 @@ TEST(ColorRampTest, EndpointsInEverySpace)
 
 TEST(ColorRampTest, EqualColorsStayPutExceptHsvCcw)
 {
-    const Rgb8 colors[] = {{200, 40, 90}, {0, 128, 255}, {128, 128, 128}, {0, 0, 0}};
+    const Rgb8 colors[] = {{200, 40, 90}, {0, 128, 255}, {128, 128, 128}, {0, 0, 0}, {255, 0, 0}};
     for (const Rgb8& c : colors) {
-        for (int space = INTERP_RGB; space <= INTERP_HSV_CW; ++space) {
+        for (int space : {INTERP_RGB, INTERP_LINEAR_RGB, INTERP_LAB, INTERP_HCL, INTERP_HSV_CW, INTERP_OKLAB,
+                          INTERP_OKLCH}) {
             SCOPED_TRACE(testing::Message() << kSpaceNames[space] << " " << c.r << "," << c.g << "," << c.b);
             const auto info = Ramp(c, c, space);
             for (int i = 0; i <= RAMP_STEPS; i += 64)
@@ -248,6 +272,90 @@ TEST(LabTest, OutOfGamutIsClippedPerChannel)
         EXPECT_LE(v, 1.0);
     }
     EXPECT_EQ(g, 0.0);
+}
+
+TEST(OklabTest, ReferenceColors)
+{
+    const struct {
+        Rgb8 color;
+        OklabColor want;
+    } cases[] = {
+        {{255, 0, 0}, {0.627955, 0.224863, 0.125846}},
+        {{0, 0, 255}, {0.452014, -0.032457, -0.311528}},
+    };
+    for (const auto& c : cases) {
+        const OklabColor got = ToOklab(c.color);
+        EXPECT_NEAR(got.L, c.want.L, 1e-6);
+        EXPECT_NEAR(got.a, c.want.a, 1e-6);
+        EXPECT_NEAR(got.b, c.want.b, 1e-6);
+    }
+    const OklabColor white = ToOklab({255, 255, 255});
+    EXPECT_NEAR(white.L, 1.0, 1e-7);
+    EXPECT_LT(std::hypot(white.a, white.b), 1e-7);
+}
+
+// The two published matrices invert each other to about 3e-7.
+TEST(OklabTest, RoundTripOverEightBitGrid)
+{
+    double worst = 0;
+    for (int r = 0; r < 256; r += 17)
+        for (int g = 0; g < 256; g += 17)
+            for (int b = 0; b < 256; b += 17) {
+                const RgbColor linear = SrgbDecode(ToUnit({r, g, b}));
+                const RgbColor back = OklabToLinearSrgb(LinearSrgbToOklab(linear));
+                worst = std::max({worst, std::fabs(back.red - linear.red), std::fabs(back.green - linear.green),
+                                  std::fabs(back.blue - linear.blue)});
+            }
+    EXPECT_LT(worst, 1e-6);
+}
+
+// Blue to white: white has no hue, so the whole ramp keeps blue's, and the clipped entries never lean red.
+TEST(OklchTest, BlueToWhiteKeepsBluesHue)
+{
+    const OklabColor blue = ToOklab({0, 0, 255});
+    const OklchPath path = PlanOklchPath(blue, ToOklab({255, 255, 255}));
+    EXPECT_EQ(path.hue_start, std::atan2(blue.b, blue.a));
+    EXPECT_EQ(path.hue_step, 0.0);
+    EXPECT_EQ(path.c_end, 0.0);
+    const auto info = Ramp({0, 0, 255}, {255, 255, 255}, INTERP_OKLCH);
+    for (int i = 0; i <= RAMP_STEPS; ++i)
+        ASSERT_LE(info->ramp_red[i], info->ramp_blue[i] + 1e-6) << i;
+}
+
+// The hue step is the shorter arc in (-pi, pi]; a chroma below 1e-4 has no hue and takes the other end's.
+TEST(OklchTest, HueStepAndAchromaticThreshold)
+{
+    constexpr double pi = 3.141592653589793;
+    auto at = [](double L, double chroma, double hue) {
+        return OklabColor{L, chroma * std::cos(hue), chroma * std::sin(hue)};
+    };
+    auto polar = [](double a, double b) { return OklabColor{0.6, a, b}; };  // hue exactly on an axis
+    const struct {
+        const char* what;
+        OklabColor start, end;
+        double hue_start, hue_step, c_start, c_end;
+    } cases[] = {
+        {"+pi", polar(0.1, 0), polar(-0.1, 0), 0, pi, 0.1, 0.1},
+        {"-pi goes the positive way", polar(-0.1, 0), polar(0.1, 0), pi, pi, 0.1, 0.1},
+        {"-pi from a quarter turn", polar(0, 0.1), polar(0, -0.1), pi / 2, pi, 0.1, 0.1},
+        {"+pi from minus a quarter turn", polar(0, -0.1), polar(0, 0.1), -pi / 2, pi, 0.1, 0.1},
+        {"across the seam", at(0.5, 0.1, 3.0), at(0.5, 0.1, -3.0), 3.0, 2 * pi - 6.0, 0.1, 0.1},
+        {"start just below the threshold", at(0.5, 0.99e-4, 1.0), at(0.5, 0.2, -2.0), -2.0, 0, 0, 0.2},
+        {"start just above the threshold", at(0.5, 1.01e-4, 1.0), at(0.5, 0.2, -2.0), 1.0, -3.0, 1.01e-4, 0.2},
+        {"end just below the threshold", at(0.5, 0.2, 1.0), at(0.5, 0.99e-4, -2.0), 1.0, 0, 0.2, 0},
+        {"end just above the threshold", at(0.5, 0.2, 1.0), at(0.5, 1.01e-4, -2.0), 1.0, -3.0, 0.2, 1.01e-4},
+        {"two achromatic ends", at(0.2, 0.5e-4, 1.0), at(0.9, 0.5e-4, -2.0), -2.0, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const OklchPath p = PlanOklchPath(c.start, c.end);
+        EXPECT_NEAR(p.hue_start, c.hue_start, 1e-12);
+        EXPECT_NEAR(p.hue_step, c.hue_step, 1e-12);
+        EXPECT_NEAR(p.c_start, c.c_start, 1e-15);
+        EXPECT_NEAR(p.c_end, c.c_end, 1e-15);
+        EXPECT_EQ(p.l_start, c.start.L);
+        EXPECT_EQ(p.l_end, c.end.L);
+    }
 }
 
 TEST(SrgbTransferTest, EncodeInvertsDecodeAndClampsNegatives)
