@@ -26,12 +26,12 @@
 #include <thread>
 #include <vector>
 
-#include "host.h"
+#include "core/host.h"
 #include "param_fixture.h"
 #include "peer.h"
 #include "render/pixel_workers.h"
-#include "renderer.h"
-#include "world.h"
+#include "render/renderer.h"
+#include "render/world.h"
 
 // ---- Allocation counting. Exported from the program, so the loaded module's allocations come here too.
 

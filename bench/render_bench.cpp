@@ -6,8 +6,8 @@
 #include <memory>
 #include <thread>
 
-#include "params.h"
-#include "renderer.h"
+#include "common/params.h"
+#include "render/renderer.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include "common/params.h"
 #include "hostapi.h"
-#include "params.h"
 
 namespace fuzz {
 

@@ -13,11 +13,11 @@
 #include <optional>
 #include <string>
 
+#include "core/host.h"
 #include "fuzz_values.h"
-#include "host.h"
-#include "interaction.h"
-#include "overlay.h"
-#include "renderer.h"
+#include "interaction/interaction.h"
+#include "overlay/overlay.h"
+#include "render/renderer.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 
 #include <CLI/CLI.hpp>
 
-#include "host.h"
-#include "world.h"
+#include "core/host.h"
+#include "render/world.h"
 
 namespace pilo::cli {
 

@@ -3,8 +3,8 @@
 #include <iostream>
 
 #include "cli.h"
-#include "interaction.h"
-#include "param_text.h"
+#include "interaction/interaction.h"
+#include "params/param_text.h"
 
 namespace pilo::cli {
 

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "world.h"
+#include "render/world.h"
 
 namespace pilo::cli {
 

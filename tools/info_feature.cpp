@@ -2,7 +2,7 @@
 #include <iostream>
 
 #include "cli.h"
-#include "param_text.h"
+#include "params/param_text.h"
 
 namespace pilo::cli {
 

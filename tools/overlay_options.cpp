@@ -5,10 +5,10 @@
 #include <iostream>
 
 #include "cli.h"
-#include "param_text.h"
-#include "overlay.h"
-#include "overlay_json.h"
+#include "overlay/overlay.h"
+#include "overlay/overlay_json.h"
 #include "overlay_raster.h"
+#include "params/param_text.h"
 
 namespace pilo::cli {
 

@@ -5,7 +5,7 @@
 #include <iostream>
 
 #include "cli.h"
-#include "param_text.h"
+#include "params/param_text.h"
 
 namespace fs = std::filesystem;
 using namespace pilo;

@@ -9,8 +9,8 @@
 
 #include "cli.h"
 #include "image_io.h"
-#include "param_text.h"
-#include "renderer.h"
+#include "params/param_text.h"
+#include "render/renderer.h"
 
 namespace pilo::cli {
 

@@ -1,10 +1,10 @@
 // Registration, command dispatch and the small commands.
-#include "commands.h"
-#include "params.h"
-#include "suite_handler.h"
-#include "../overlay/overlay.h"
-#include "../render/render.h"
-#include "../ui/ui.h"
+#include "common/params.h"
+#include "common/suite_handler.h"
+#include "entry/commands.h"
+#include "overlay/overlay.h"
+#include "render/render.h"
+#include "ui/ui.h"
 
 #define PILO_EXPORT extern "C" __attribute__((visibility("default")))
 

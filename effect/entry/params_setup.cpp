@@ -1,8 +1,8 @@
 // PF_Cmd_PARAMS_SETUP: the 32 controls, their disk IDs, and the custom UI registration.
 #include <cstring>
 
-#include "commands.h"
-#include "params.h"
+#include "common/params.h"
+#include "entry/commands.h"
 
 namespace {
 

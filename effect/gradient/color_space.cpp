@@ -1,10 +1,10 @@
 // sRGB transfer, Lab (D65), HCL, HSV, Oklab and OkLCh, and the colour ramp in each of the eight spaces.
-#include "color_space.h"
+#include "gradient/color_space.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "params.h"
+#include "common/params.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // Run once per render (at most 1025 conversions), never per pixel.
 #pragma once
 
-#include "grad_info.h"
+#include "gradient/grad_info.h"
 
 // sRGB-encoded colour, channels 0..1.
 struct RgbColor {

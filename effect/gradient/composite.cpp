@@ -1,6 +1,6 @@
 // Compositing: the non-separable blend modes, the run-time dispatch of the inline steps of
 // composite.h, and ComputeOutput, which runs the shape field and then this stage for one pixel.
-#include "composite.h"
+#include "gradient/composite.h"
 
 #include <algorithm>
 #include <cmath>

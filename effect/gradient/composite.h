@@ -9,8 +9,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "grad_info.h"
-#include "shape_field.h"
+#include "gradient/grad_info.h"
+#include "gradient/shape_field.h"
 
 // Straight colour without alpha, for the non-separable blend modes.
 struct BlendColor {

@@ -1,12 +1,12 @@
 // BuildGradInfo: parameter values at the render's time -> the render's gradient description.
-#include "grad_info.h"
+#include "gradient/grad_info.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "color_space.h"
-#include "params.h"
-#include "shape_field.h"
+#include "common/params.h"
+#include "gradient/color_space.h"
+#include "gradient/shape_field.h"
 
 namespace {
 

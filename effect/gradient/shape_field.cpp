@@ -1,6 +1,6 @@
 // The first stage with the render's choices taken at run time; each dispatches to the one instance
 // of shape_field.h that the pixel workers use for that choice.
-#include "shape_field.h"
+#include "gradient/shape_field.h"
 
 ShapeSample ShapeFieldAt(int x, int y, const GradInfo& info)
 {

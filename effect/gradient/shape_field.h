@@ -12,8 +12,8 @@
 #include <limits>
 #include <type_traits>
 
-#include "grad_info.h"
-#include "params.h"
+#include "common/params.h"
+#include "gradient/grad_info.h"
 
 // The per-pixel steps are small and run once per pixel; inlined whatever the compiler's size budget says,
 // so that each worker instance is one straight function.

@@ -1,8 +1,8 @@
 // Overlay geometry and the stroke primitives that draw it through the host's DrawBot and theme suites.
 #pragma once
 
+#include "common/suite_handler.h"
 #include "hostapi.h"
-#include "suite_handler.h"
 
 // The gradient's geometry as the overlay draws it; rebuilt for every draw event.
 struct HudGeo {

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <limits>
 
-#include "hud.h"
-#include "params.h"
+#include "common/params.h"
+#include "overlay/hud.h"
 
 namespace {
 

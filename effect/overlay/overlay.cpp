@@ -1,11 +1,11 @@
 // The draw event: the gradient's start and end isolines, its axis mark with an arrowhead, and two markers.
-#include "overlay.h"
+#include "overlay/overlay.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "hud.h"
-#include "params.h"
+#include "common/params.h"
+#include "overlay/hud.h"
 
 namespace {
 

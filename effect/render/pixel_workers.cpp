@@ -1,4 +1,4 @@
-#include "pixel_workers.h"
+#include "render/pixel_workers.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -12,8 +12,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "common/suite_handler.h"
 #include "gradient/composite.h"
-#include "suite_handler.h"
 
 // Every comparison is made in double before a conversion, so NaN and out-of-range values never reach
 // a cast whose result would be undefined.

@@ -1,4 +1,4 @@
-#include "render.h"
+#include "render/render.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,8 +7,8 @@
 #include <memory>
 #include <new>
 
-#include "params.h"
-#include "pixel_workers.h"
+#include "common/params.h"
+#include "render/pixel_workers.h"
 
 namespace {
 

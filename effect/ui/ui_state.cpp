@@ -1,8 +1,8 @@
 // PF_Cmd_UPDATE_PARAMS_UI: which controls apply, greyed through the param utils suite and hidden through the
 // parameter streams.
-#include "params.h"
-#include "suite_handler.h"
-#include "ui.h"
+#include "common/params.h"
+#include "common/suite_handler.h"
+#include "ui/ui.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <iterator>
 #include <utility>
 
-#include "params.h"
-#include "suite_handler.h"
-#include "ui.h"
+#include "common/params.h"
+#include "common/suite_handler.h"
+#include "ui/ui.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <new>
 
-#include "host.h"
+#include "core/host.h"
 
 namespace {
 

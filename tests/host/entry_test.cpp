@@ -3,8 +3,8 @@
 #include <cstring>
 #include <limits>
 
+#include "common/params.h"
 #include "host_fixture.h"
-#include "params.h"
 
 using pilo::FaultMode;
 

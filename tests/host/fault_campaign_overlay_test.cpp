@@ -6,9 +6,9 @@
 #include <set>
 #include <string>
 
+#include "common/params.h"
 #include "fault_campaign.h"
-#include "overlay.h"
-#include "params.h"
+#include "overlay/overlay.h"
 
 namespace {
 

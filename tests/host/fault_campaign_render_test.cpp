@@ -6,9 +6,9 @@
 #include <set>
 #include <string>
 
+#include "common/params.h"
 #include "fault_campaign.h"
-#include "params.h"
-#include "renderer.h"
+#include "render/renderer.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "common/params.h"
 #include "fault_campaign.h"
-#include "params.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "host.h"
+#include "core/host.h"
 
 class HostTest : public ::testing::Test {
 protected:

@@ -3,9 +3,9 @@
 
 #include <cmath>
 
+#include "common/params.h"
 #include "host_fixture.h"
-#include "interaction.h"
-#include "params.h"
+#include "interaction/interaction.h"
 
 inline PF_ParamDef PopupValue(A_long value)
 {

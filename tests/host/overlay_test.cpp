@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "common/params.h"
 #include "host_fixture.h"
-#include "overlay.h"
-#include "overlay_json.h"
-#include "param_text.h"
-#include "params.h"
+#include "overlay/overlay.h"
+#include "overlay/overlay_json.h"
+#include "params/param_text.h"
 
 using pilo::FaultMode;
 using pilo::OverlayItem;

@@ -2,8 +2,8 @@
 #include <cstring>
 #include <string>
 
+#include "common/params.h"
 #include "host_fixture.h"
-#include "params.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "pixel_iteration.h"
+#include "render/pixel_iteration.h"
 
 namespace {
 

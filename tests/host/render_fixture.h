@@ -5,9 +5,9 @@
 #include <cmath>
 #include <functional>
 
+#include "common/params.h"
 #include "host_fixture.h"
-#include "params.h"
-#include "renderer.h"
+#include "render/renderer.h"
 
 // Varied colour and alpha, transparent and opaque pixels included, so that every blend has work to do.
 inline pilo::World PatternedLayer(A_long width, A_long height, int depth)

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "params.h"
+#include "common/params.h"
 #include "ui/ui.h"
 
 namespace {

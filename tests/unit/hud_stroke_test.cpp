@@ -5,8 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "common/params.h"
 #include "overlay/hud.h"
-#include "params.h"
 
 namespace {
 

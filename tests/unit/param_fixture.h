@@ -4,9 +4,9 @@
 
 #include <memory>
 
+#include "common/params.h"
 #include "gradient/grad_info.h"
 #include "hostapi.h"
-#include "params.h"
 
 struct ParamFixture {
     static constexpr int kWidth = 1920;

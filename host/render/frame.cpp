@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "frame.h"
+#include "render/frame.h"
 
 namespace pilo {
 

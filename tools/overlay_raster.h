@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "overlay.h"
+#include "overlay/overlay.h"
 
 namespace pilo {
 

@@ -1,4 +1,4 @@
-#include "reference_table.h"
+#include "interaction/reference_table.h"
 
 namespace pilo {
 

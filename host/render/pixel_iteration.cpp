@@ -1,4 +1,4 @@
-#include "pixel_iteration.h"
+#include "render/pixel_iteration.h"
 
 #include <algorithm>
 #include <atomic>

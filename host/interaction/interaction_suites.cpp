@@ -2,8 +2,8 @@
 // effect instance (one stream per parameter, keyframes from the parameter store, a hidden flag per stream).
 #include <string>
 
-#include "host.h"
-#include "roles.h"
+#include "core/host.h"
+#include "core/roles.h"
 
 namespace pilo {
 

@@ -3,9 +3,9 @@
 #include <cstddef>
 #include <type_traits>
 
-#include "host.h"
-#include "roles.h"
-#include "world.h"
+#include "core/host.h"
+#include "core/roles.h"
+#include "render/world.h"
 
 namespace pilo {
 

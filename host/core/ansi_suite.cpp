@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "host.h"
-#include "roles.h"
+#include "core/host.h"
+#include "core/roles.h"
 
 namespace pilo {
 

@@ -1,4 +1,4 @@
-#include "suite_registry.h"
+#include "core/suite_registry.h"
 
 namespace pilo {
 

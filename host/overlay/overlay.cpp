@@ -1,10 +1,10 @@
-#include "overlay.h"
+#include "overlay/overlay.h"
 
 #include <cmath>
 #include <stdexcept>
 
-#include "host.h"
-#include "param_text.h"
+#include "core/host.h"
+#include "params/param_text.h"
 
 namespace pilo {
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "json_writer.h"
-#include "param_store.h"
+#include "core/json_writer.h"
+#include "params/param_store.h"
 
 namespace pilo {
 

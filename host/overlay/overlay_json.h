@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "overlay.h"
+#include "overlay/overlay.h"
 
 namespace pilo {
 

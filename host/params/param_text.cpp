@@ -1,4 +1,4 @@
-#include "param_text.h"
+#include "params/param_text.h"
 
 #include <cmath>
 #include <cstdio>

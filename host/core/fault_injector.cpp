@@ -1,4 +1,4 @@
-#include "fault_injector.h"
+#include "core/fault_injector.h"
 
 #include <stdexcept>
 

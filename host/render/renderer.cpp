@@ -1,11 +1,11 @@
-#include "renderer.h"
+#include "render/renderer.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
 
-#include "frame.h"
+#include "render/frame.h"
 
 namespace pilo {
 

@@ -1,11 +1,11 @@
-#include "host.h"
+#include "core/host.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
 
-#include "roles.h"
+#include "core/roles.h"
 
 namespace pilo {
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <optional>
 
-#include "renderer.h"
+#include "render/renderer.h"
 
 namespace pilo {
 

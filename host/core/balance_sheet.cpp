@@ -1,4 +1,4 @@
-#include "balance_sheet.h"
+#include "core/balance_sheet.h"
 
 namespace pilo {
 

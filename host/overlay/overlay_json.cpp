@@ -1,10 +1,10 @@
-#include "overlay_json.h"
+#include "overlay/overlay_json.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 
-#include "json_writer.h"
+#include "core/json_writer.h"
 
 namespace pilo {
 

@@ -1,4 +1,4 @@
-#include "param_store.h"
+#include "params/param_store.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,8 +6,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "host.h"
-#include "world.h"
+#include "core/host.h"
+#include "render/world.h"
 
 namespace pilo {
 

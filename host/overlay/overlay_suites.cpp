@@ -2,9 +2,9 @@
 // path suites. Each function can be made to fail as "cb:<FunctionName>". In NoResult mode the three that
 // hand out an object (drawing reference, supplier, path) report success and hand out null; the others,
 // having no result object, work as usual.
-#include "host.h"
-#include "overlay.h"
-#include "roles.h"
+#include "core/host.h"
+#include "core/roles.h"
+#include "overlay/overlay.h"
 
 namespace pilo {
 

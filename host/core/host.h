@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "balance_sheet.h"
-#include "fault_injector.h"
-#include "module.h"
-#include "param_store.h"
-#include "reference_table.h"
-#include "pixel_iteration.h"
-#include "suite_registry.h"
+#include "core/balance_sheet.h"
+#include "core/fault_injector.h"
+#include "core/module.h"
+#include "core/suite_registry.h"
+#include "interaction/reference_table.h"
+#include "params/param_store.h"
+#include "render/pixel_iteration.h"
 
 namespace pilo {
 

@@ -1,4 +1,4 @@
-#include "suite_handler.h"
+#include "common/suite_handler.h"
 
 void MissingSuiteError()
 {

@@ -1,4 +1,4 @@
-#include "interaction.h"
+#include "interaction/interaction.h"
 
 #include <cstring>
 #include <stdexcept>
