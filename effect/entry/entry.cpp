@@ -1,6 +1,7 @@
 // Registration, command dispatch and the small commands.
 #include "common/params.h"
 #include "common/suite_handler.h"
+#include "common/version.h"
 #include "entry/commands.h"
 #include "overlay/overlay.h"
 #include "render/render.h"
@@ -106,9 +107,10 @@ PF_Err About(PF_InData* in_data, PF_OutData* out_data)
     AEGP_SuiteHandler suites(in_data->pica_basicP);
     const PF_ANSICallbacksSuite1* ansi = suites.ANSICallbacksSuite1();
     ansi->sprintf(out_data->return_msg,
-                  "Pilo Gradient v%d.%d.%d - pilo-gradient.example\r"
+                  "%s v%d.%d.%d - %s\r"
                   "Shaped gradient generator: Linear / Ellipse / Rectangle / Polygon / Angular.",
-                  1, 0, 0);
+                  kEffectName, static_cast<int>(kVersionMajor), static_cast<int>(kVersionMinor),
+                  static_cast<int>(kVersionPatch), kMakerDomain);
     return PF_Err_NONE;
 }
 
@@ -144,10 +146,10 @@ PF_Err QueryDynamicFlags(PF_InData* in_data, PF_OutData* out_data)
 PILO_EXPORT PF_Err PluginDataEntryFunction2(PF_PluginDataPtr inPtr, PF_PluginDataCB2 inPluginDataCallBackPtr,
                                             SPBasicSuite*, const char*, const char*)
 {
-    return inPluginDataCallBackPtr(inPtr, reinterpret_cast<const A_u_char*>("Pilo Gradient"),
-                                   reinterpret_cast<const A_u_char*>("Pilo_Gradient"),
+    return inPluginDataCallBackPtr(inPtr, reinterpret_cast<const A_u_char*>(kEffectName),
+                                   reinterpret_cast<const A_u_char*>(kEffectMatchName),
                                    reinterpret_cast<const A_u_char*>(kMakerDomain),
-                                   reinterpret_cast<const A_u_char*>("EffectMain"), PF_Kind_EFFECT, 13, 29, 8,
+                                   reinterpret_cast<const A_u_char*>("EffectMain"), PF_Kind_EFFECT, kApiVersionMajor, kApiVersionMinor, 8,
                                    reinterpret_cast<const A_u_char*>(""));
 }
 

@@ -1,275 +1,199 @@
 // PF_Cmd_PARAMS_SETUP: the 32 controls, their disk IDs, and the custom UI registration.
 #include <cstring>
 
+#include "common/numeric.h"
 #include "common/params.h"
+#include "common/popups.h"
 #include "entry/commands.h"
 
 namespace {
 
-// Adds of this group record their failure and let the command go on; every other add stops it.
-bool RecordsFailure(int index)
+enum class ParamKind { Group, GroupEnd, Popup, Point, Angle, FloatSlider, Slider, Checkbox, Color, Button };
+
+constexpr PF_ParamFlags kTwirly = PF_ParamFlag_COLLAPSE_TWIRLY;
+
+// One control as declared to the host; fields a kind does not use stay at their zero.
+struct ParamDecl {
+    PF_ParamIndex index;
+    A_long disk_id;
+    ParamKind kind;
+    const char* name = "";
+    double dephault = 0;  // popup item, slider value, angle in degrees, colour grey level
+    float valid_min = 0, valid_max = 0, slider_min = 0, slider_max = 0;
+    A_short precision = 0;
+    bool percent = false;
+    double x_percent = 0, y_percent = 0;  // point default, in percent of the layer
+    const char* choices = "";             // popup items ('|'-joined) or the button's label
+    A_short num_choices = 0;
+    PF_ParamFlags flags = 0;
+    PF_ParamUIFlags ui_flags = 0;
+    // Adds of this group record their failure and let the command go on; every other add stops it.
+    bool records_failure = false;
+    // The host takes a new instance's value from the default.
+    bool value_from_default = false;
+};
+
+template <const auto& kItems>
+constexpr ParamDecl PopupDecl(PF_ParamIndex index, A_long disk_id, const char* name, A_long dephault,
+                              PF_ParamFlags flags)
 {
-    switch (index) {
-    case PARAM_GRADIENT_TOPIC:
-    case PARAM_GRADIENT_TOPIC_END:
-    case PARAM_COLOR_TOPIC:
-    case PARAM_COLOR_TOPIC_END:
-    case PARAM_RENDERING_TOPIC:
-    case PARAM_RENDERING_TOPIC_END:
-    case PARAM_ROTATION:
-    case PARAM_BLEND_MODE:
-    case PARAM_DITHER:
-    case PARAM_POINTS_LIVE:
-        return true;
-    default:
-        return false;
-    }
+    return {.index = index,
+            .disk_id = disk_id,
+            .kind = ParamKind::Popup,
+            .name = name,
+            .dephault = static_cast<double>(dephault),
+            .choices = kChoiceString<kItems>.data(),
+            .num_choices = PopupCount(kItems),
+            .flags = flags};
 }
 
-void SetName(PF_ParamDef& def, const char* name)
+constexpr ParamDecl FloatSliderDecl(PF_ParamIndex index, A_long disk_id, const char* name, float valid_min,
+                                    float valid_max, float slider_min, float slider_max, double dephault,
+                                    A_short precision, bool percent)
 {
-    std::strncpy(def.name, name, PF_MAX_EFFECT_PARAM_NAME_LEN);
+    return {.index = index,
+            .disk_id = disk_id,
+            .kind = ParamKind::FloatSlider,
+            .name = name,
+            .dephault = dephault,
+            .valid_min = valid_min,
+            .valid_max = valid_max,
+            .slider_min = slider_min,
+            .slider_max = slider_max,
+            .precision = precision,
+            .percent = percent,
+            .flags = kTwirly};
 }
 
-void Popup(PF_ParamDef& def, const char* name, A_short count, A_short dephault, const char* choices)
-{
-    def.param_type = PF_Param_POPUP;
-    SetName(def, name);
-    def.u.pd.num_choices = count;
-    def.u.pd.dephault = dephault;
-    def.u.pd.value = dephault;
-    def.u.pd.u.namesptr = choices;
-}
+constexpr ParamDecl kParamDecls[] = {
+    {.index = PARAM_GRADIENT_TOPIC, .disk_id = 13, .kind = ParamKind::Group, .name = "Gradient",
+     .records_failure = true},
+    PopupDecl<kGeometryItems>(PARAM_GEOMETRY, 1, "Gradient Geometry", GEOMETRY_LINEAR, PF_ParamFlag_SUPERVISE),
+    PopupDecl<kCoordModeItems>(PARAM_COORD_MODE, 2, "Coord Mode", COORD_MODE_SIZE_ANGLE,
+                               PF_ParamFlag_SUPERVISE | PF_ParamFlag_CANNOT_TIME_VARY | kTwirly),
+    {.index = PARAM_CENTER, .disk_id = 3, .kind = ParamKind::Point, .name = "Gradient Center", .x_percent = 50,
+     .y_percent = 50},
+    {.index = PARAM_START, .disk_id = 4, .kind = ParamKind::Point, .name = "Gradient Start", .x_percent = 50,
+     .y_percent = 50, .ui_flags = PF_PUI_DISABLED},
+    {.index = PARAM_END, .disk_id = 5, .kind = ParamKind::Point, .name = "Gradient End", .x_percent = 50,
+     .y_percent = 25, .ui_flags = PF_PUI_DISABLED},
+    {.index = PARAM_ROTATION, .disk_id = 6, .kind = ParamKind::Angle, .name = "Gradient Rotation", .dephault = 180,
+     .flags = kTwirly, .records_failure = true},
+    FloatSliderDecl(PARAM_SIZE, 7, "Gradient Size", 1, 30000, 1, 2000, 500, 1, false),
+    FloatSliderDecl(PARAM_OFFSET, 9, "Gradient Offset", -9999, 9999, -2, 2, 0, 2, false),
+    FloatSliderDecl(PARAM_SPEED, 32, "Gradient Speed", -9999, 9999, -2, 2, 0, 2, false),
+    FloatSliderDecl(PARAM_ASPECT, 10, "Form Aspect Ratio", 5, 9999, 5, 200, 100, 1, true),
+    {.index = PARAM_POINTS, .disk_id = 11, .kind = ParamKind::Slider, .name = "Form Points", .dephault = 5,
+     .valid_min = 2, .valid_max = 64, .flags = kTwirly, .ui_flags = PF_PUI_DISABLED},
+    FloatSliderDecl(PARAM_DIVISIONS, 8, "Form Divisions", 1, 512, 1, 64, 1, 1, false),
+    PopupDecl<kDirectionItems>(PARAM_DIRECTION, 12, "Form Direction", DIRECTION_CLOCKWISE, kTwirly),
+    PopupDecl<kRepeatItems>(PARAM_REPEAT, 23, "Repeat Mode", REPEAT_CONSTANT, kTwirly),
+    {.index = PARAM_GRADIENT_TOPIC_END, .disk_id = 14, .kind = ParamKind::GroupEnd, .records_failure = true},
+    {.index = PARAM_COLOR_TOPIC, .disk_id = 15, .kind = ParamKind::Group, .name = "Color", .records_failure = true},
+    {.index = PARAM_START_COLOR, .disk_id = 16, .kind = ParamKind::Color, .name = "Start Color", .dephault = 255},
+    FloatSliderDecl(PARAM_START_OPACITY, 17, "Start Opacity", 0, 100, 0, 100, 100, 1, true),
+    {.index = PARAM_END_COLOR, .disk_id = 18, .kind = ParamKind::Color, .name = "End Color", .dephault = 0},
+    FloatSliderDecl(PARAM_END_OPACITY, 19, "End Opacity", 0, 100, 0, 100, 100, 1, true),
+    {.index = PARAM_SWAP, .disk_id = 20, .kind = ParamKind::Button, .name = "Swap Colors", .choices = "Swap",
+     .flags = PF_ParamFlag_SUPERVISE},
+    PopupDecl<kFalloffItems>(PARAM_FALLOFF, 21, "Falloff", FALLOFF_LINEAR, kTwirly),
+    PopupDecl<kInterpolationItems>(PARAM_INTERPOLATION, 22, "Interpolation", INTERP_RGB, kTwirly),
+    [] {
+        ParamDecl blend = PopupDecl<kBlendModeItems>(PARAM_BLEND_MODE, 24, "Blend Mode", BLEND_MODE_NORMAL,
+                                                     PF_ParamFlag_SUPERVISE);
+        blend.records_failure = true;
+        blend.value_from_default = true;
+        return blend;
+    }(),
+    FloatSliderDecl(PARAM_BLEND_OPACITY, 25, "Opacity", 0, 100, 0, 100, 100, 1, true),
+    {.index = PARAM_COLOR_TOPIC_END, .disk_id = 26, .kind = ParamKind::GroupEnd, .records_failure = true},
+    {.index = PARAM_RENDERING_TOPIC, .disk_id = 27, .kind = ParamKind::Group, .name = "Rendering",
+     .flags = PF_ParamFlag_START_COLLAPSED, .records_failure = true},
+    {.index = PARAM_DITHER, .disk_id = 28, .kind = ParamKind::Checkbox, .name = "Dither (8-bit)",
+     .flags = PF_ParamFlag_SUPERVISE | kTwirly, .records_failure = true},
+    {.index = PARAM_DITHER_SEED, .disk_id = 29, .kind = ParamKind::Slider, .name = "Dither Seed", .dephault = 1000,
+     .valid_min = 0, .valid_max = 9999, .flags = kTwirly, .ui_flags = PF_PUI_DISABLED},
+    {.index = PARAM_RENDERING_TOPIC_END, .disk_id = 30, .kind = ParamKind::GroupEnd, .records_failure = true},
+    {.index = PARAM_POINTS_LIVE, .disk_id = 31, .kind = ParamKind::Checkbox, .name = "Points Live",
+     .flags = PF_ParamFlag_CANNOT_TIME_VARY, .ui_flags = PF_PUI_DISABLED, .records_failure = true},
+};
 
-void Point(PF_ParamDef& def, const char* name, double x_percent, double y_percent)
+constexpr bool InIndexOrder()
 {
-    def.param_type = PF_Param_POINT;
-    SetName(def, name);
-    def.u.td.x_dephault = static_cast<PF_Fixed>(x_percent * 65536.0);
-    def.u.td.y_dephault = static_cast<PF_Fixed>(y_percent * 65536.0);
-    def.u.td.x_value = def.u.td.x_dephault;
-    def.u.td.y_value = def.u.td.y_dephault;
-    def.u.td.restrict_bounds = 0;
+    int expected = PARAM_GRADIENT_TOPIC;
+    for (const ParamDecl& decl : kParamDecls)
+        if (decl.index != expected++) return false;
+    return expected == PARAM_COUNT;
 }
-
-void FloatSlider(PF_ParamDef& def, const char* name, float valid_min, float valid_max, float slider_min,
-                 float slider_max, double dephault, A_short precision, bool percent)
-{
-    def.param_type = PF_Param_FLOAT_SLIDER;
-    SetName(def, name);
-    def.u.fs_d.valid_min = valid_min;
-    def.u.fs_d.valid_max = valid_max;
-    def.u.fs_d.slider_min = slider_min;
-    def.u.fs_d.slider_max = slider_max;
-    def.u.fs_d.dephault = dephault;
-    def.u.fs_d.value = dephault;
-    def.u.fs_d.precision = precision;
-    def.u.fs_d.display_flags = percent ? PF_ValueDisplayFlag_PERCENT : PF_ValueDisplayFlag_NONE;
-}
-
-void Slider(PF_ParamDef& def, const char* name, A_long valid_min, A_long valid_max, A_long dephault)
-{
-    def.param_type = PF_Param_SLIDER;
-    SetName(def, name);
-    def.u.sd.valid_min = valid_min;
-    def.u.sd.valid_max = valid_max;
-    def.u.sd.slider_min = valid_min;
-    def.u.sd.slider_max = valid_max;
-    def.u.sd.dephault = dephault;
-    def.u.sd.value = dephault;
-}
-
-void Checkbox(PF_ParamDef& def, const char* name)
-{
-    def.param_type = PF_Param_CHECKBOX;
-    SetName(def, name);
-    def.u.bd.u.nameptr = "";
-}
-
-void Color(PF_ParamDef& def, const char* name, A_u_char level)
-{
-    def.param_type = PF_Param_COLOR;
-    SetName(def, name);
-    def.u.cd.dephault = PF_Pixel{255, level, level, level};
-    def.u.cd.value = def.u.cd.dephault;
-}
-
-void Group(PF_ParamDef& def, const char* name)
-{
-    def.param_type = PF_Param_GROUP_START;
-    SetName(def, name);
-}
+static_assert(InIndexOrder(), "one declaration per control, in parameter order");
 
 // Fills the definition of one control; everything not set stays zero.
-void DescribeParam(int index, PF_ParamDef& def)
+void Describe(const ParamDecl& decl, PF_ParamDef& def)
 {
-    constexpr PF_ParamFlags twirly = PF_ParamFlag_COLLAPSE_TWIRLY;
-    switch (index) {
-    case PARAM_GRADIENT_TOPIC:
-        def.uu.id = 13;
-        Group(def, "Gradient");
+    def.uu.id = decl.disk_id;
+    def.flags = decl.flags;
+    def.ui_flags = decl.ui_flags;
+    std::strncpy(def.name, decl.name, PF_MAX_EFFECT_PARAM_NAME_LEN);
+    switch (decl.kind) {
+    case ParamKind::Group:
+        def.param_type = PF_Param_GROUP_START;
         break;
-    case PARAM_GEOMETRY:
-        def.uu.id = 1;
-        Popup(def, "Gradient Geometry", 5, GEOMETRY_LINEAR, "Linear|Ellipse|Rectangle|Polygon|Angular");
-        def.flags = PF_ParamFlag_SUPERVISE;
+    case ParamKind::GroupEnd:
+        def.param_type = PF_Param_GROUP_END;
         break;
-    case PARAM_COORD_MODE:
-        def.uu.id = 2;
-        Popup(def, "Coord Mode", 2, COORD_MODE_SIZE_ANGLE, "Size & Angle|Two Points");
-        def.flags = PF_ParamFlag_SUPERVISE | PF_ParamFlag_CANNOT_TIME_VARY | twirly;
+    case ParamKind::Popup:
+        def.param_type = PF_Param_POPUP;
+        def.u.pd.num_choices = decl.num_choices;
+        def.u.pd.dephault = static_cast<A_short>(decl.dephault);
+        def.u.pd.value = decl.value_from_default ? 0 : def.u.pd.dephault;
+        def.u.pd.u.namesptr = decl.choices;
         break;
-    case PARAM_CENTER:
-        def.uu.id = 3;
-        Point(def, "Gradient Center", 50, 50);
+    case ParamKind::Point:
+        def.param_type = PF_Param_POINT;
+        def.u.td.x_dephault = static_cast<PF_Fixed>(decl.x_percent * kFixedOne);
+        def.u.td.y_dephault = static_cast<PF_Fixed>(decl.y_percent * kFixedOne);
+        def.u.td.x_value = def.u.td.x_dephault;
+        def.u.td.y_value = def.u.td.y_dephault;
         break;
-    case PARAM_START:
-        def.uu.id = 4;
-        Point(def, "Gradient Start", 50, 50);
-        def.ui_flags = PF_PUI_DISABLED;
-        break;
-    case PARAM_END:
-        def.uu.id = 5;
-        Point(def, "Gradient End", 50, 25);
-        def.ui_flags = PF_PUI_DISABLED;
-        break;
-    case PARAM_ROTATION:
-        def.uu.id = 6;
+    case ParamKind::Angle:
         def.param_type = PF_Param_ANGLE;
-        SetName(def, "Gradient Rotation");
-        def.u.ad.dephault = 180 * 65536;
+        def.u.ad.dephault = static_cast<PF_Fixed>(decl.dephault * kFixedOne);
         def.u.ad.value = def.u.ad.dephault;
-        def.flags = twirly;
         break;
-    case PARAM_SIZE:
-        def.uu.id = 7;
-        FloatSlider(def, "Gradient Size", 1, 30000, 1, 2000, 500, 1, false);
-        def.flags = twirly;
+    case ParamKind::FloatSlider:
+        def.param_type = PF_Param_FLOAT_SLIDER;
+        def.u.fs_d.valid_min = decl.valid_min;
+        def.u.fs_d.valid_max = decl.valid_max;
+        def.u.fs_d.slider_min = decl.slider_min;
+        def.u.fs_d.slider_max = decl.slider_max;
+        def.u.fs_d.dephault = decl.dephault;
+        def.u.fs_d.value = decl.dephault;
+        def.u.fs_d.precision = decl.precision;
+        def.u.fs_d.display_flags = decl.percent ? PF_ValueDisplayFlag_PERCENT : PF_ValueDisplayFlag_NONE;
         break;
-    case PARAM_OFFSET:
-        def.uu.id = 9;
-        FloatSlider(def, "Gradient Offset", -9999, 9999, -2, 2, 0, 2, false);
-        def.flags = twirly;
+    case ParamKind::Slider:
+        def.param_type = PF_Param_SLIDER;
+        def.u.sd.valid_min = static_cast<A_long>(decl.valid_min);
+        def.u.sd.valid_max = static_cast<A_long>(decl.valid_max);
+        def.u.sd.slider_min = def.u.sd.valid_min;
+        def.u.sd.slider_max = def.u.sd.valid_max;
+        def.u.sd.dephault = static_cast<A_long>(decl.dephault);
+        def.u.sd.value = def.u.sd.dephault;
         break;
-    case PARAM_SPEED:
-        def.uu.id = 32;
-        FloatSlider(def, "Gradient Speed", -9999, 9999, -2, 2, 0, 2, false);
-        def.flags = twirly;
+    case ParamKind::Checkbox:
+        def.param_type = PF_Param_CHECKBOX;
+        def.u.bd.u.nameptr = "";
         break;
-    case PARAM_ASPECT:
-        def.uu.id = 10;
-        FloatSlider(def, "Form Aspect Ratio", 5, 9999, 5, 200, 100, 1, true);
-        def.flags = twirly;
+    case ParamKind::Color: {
+        const auto level = static_cast<A_u_char>(decl.dephault);
+        def.param_type = PF_Param_COLOR;
+        def.u.cd.dephault = PF_Pixel{255, level, level, level};
+        def.u.cd.value = def.u.cd.dephault;
         break;
-    case PARAM_POINTS:
-        def.uu.id = 11;
-        Slider(def, "Form Points", 2, 64, 5);
-        def.flags = twirly;
-        def.ui_flags = PF_PUI_DISABLED;
-        break;
-    case PARAM_DIVISIONS:
-        def.uu.id = 8;
-        FloatSlider(def, "Form Divisions", 1, 512, 1, 64, 1, 1, false);
-        def.flags = twirly;
-        break;
-    case PARAM_DIRECTION:
-        def.uu.id = 12;
-        Popup(def, "Form Direction", 2, DIRECTION_CLOCKWISE, "Clockwise|Counter-clockwise");
-        def.flags = twirly;
-        break;
-    case PARAM_REPEAT:
-        def.uu.id = 23;
-        Popup(def, "Repeat Mode", 3, REPEAT_CONSTANT, "Cycle|Mirror|Constant");
-        def.flags = twirly;
-        break;
-    case PARAM_GRADIENT_TOPIC_END:
-        def.uu.id = 14;
-        def.param_type = PF_Param_GROUP_END;
-        break;
-    case PARAM_COLOR_TOPIC:
-        def.uu.id = 15;
-        Group(def, "Color");
-        break;
-    case PARAM_START_COLOR:
-        def.uu.id = 16;
-        Color(def, "Start Color", 255);
-        break;
-    case PARAM_START_OPACITY:
-        def.uu.id = 17;
-        FloatSlider(def, "Start Opacity", 0, 100, 0, 100, 100, 1, true);
-        def.flags = twirly;
-        break;
-    case PARAM_END_COLOR:
-        def.uu.id = 18;
-        Color(def, "End Color", 0);
-        break;
-    case PARAM_END_OPACITY:
-        def.uu.id = 19;
-        FloatSlider(def, "End Opacity", 0, 100, 0, 100, 100, 1, true);
-        def.flags = twirly;
-        break;
-    case PARAM_SWAP:
-        def.uu.id = 20;
+    }
+    case ParamKind::Button:
         def.param_type = PF_Param_BUTTON;
-        SetName(def, "Swap Colors");
-        def.u.button_d.u.namesptr = "Swap";
-        def.flags = PF_ParamFlag_SUPERVISE;
-        break;
-    case PARAM_FALLOFF:
-        def.uu.id = 21;
-        Popup(def, "Falloff", 4, FALLOFF_LINEAR, "Linear|Smooth In Out|Smooth In|Smooth Out");
-        def.flags = twirly;
-        break;
-    case PARAM_INTERPOLATION:
-        def.uu.id = 22;
-        Popup(def, "Interpolation", 8, INTERP_RGB, "RGB|Linear RGB|Lab|HCL|HSV CW|HSV CCW|Oklab|OkLCh");
-        def.flags = twirly;
-        break;
-    case PARAM_BLEND_MODE:
-        def.uu.id = 24;
-        Popup(def, "Blend Mode", 26, 2,
-              "None|Normal|Stencil Alpha|Silhouette Alpha|(-|Add|Negative Add|Multiply|Screen|(-|Overlay|"
-              "Soft Light|Hard Light|Linear Light|(-|Lighten|Darken|Difference|(-|Hue|Saturation|Color|"
-              "Luminosity|(-|Dither|Dither Only");
-        def.u.pd.value = 0;  // the host takes a new instance's value from the default
-        def.flags = PF_ParamFlag_SUPERVISE;
-        break;
-    case PARAM_BLEND_OPACITY:
-        def.uu.id = 25;
-        FloatSlider(def, "Opacity", 0, 100, 0, 100, 100, 1, true);
-        def.flags = twirly;
-        break;
-    case PARAM_COLOR_TOPIC_END:
-        def.uu.id = 26;
-        def.param_type = PF_Param_GROUP_END;
-        break;
-    case PARAM_RENDERING_TOPIC:
-        def.uu.id = 27;
-        Group(def, "Rendering");
-        def.flags = PF_ParamFlag_START_COLLAPSED;
-        break;
-    case PARAM_DITHER:
-        def.uu.id = 28;
-        Checkbox(def, "Dither (8-bit)");
-        def.flags = PF_ParamFlag_SUPERVISE | twirly;
-        break;
-    case PARAM_DITHER_SEED:
-        def.uu.id = 29;
-        Slider(def, "Dither Seed", 0, 9999, 1000);
-        def.flags = twirly;
-        def.ui_flags = PF_PUI_DISABLED;
-        break;
-    case PARAM_RENDERING_TOPIC_END:
-        def.uu.id = 30;
-        def.param_type = PF_Param_GROUP_END;
-        break;
-    case PARAM_POINTS_LIVE:
-        def.uu.id = 31;
-        Checkbox(def, "Points Live");
-        def.flags = PF_ParamFlag_CANNOT_TIME_VARY;
-        def.ui_flags = PF_PUI_DISABLED;
-        break;
-    default:
+        def.u.button_d.u.namesptr = decl.choices;
         break;
     }
 }
@@ -279,15 +203,14 @@ void DescribeParam(int index, PF_ParamDef& def)
 PF_Err ParamsSetup(PF_InData* in_data, PF_OutData* out_data)
 {
     PF_Err recorded = PF_Err_NONE;
-    for (int index = PARAM_GRADIENT_TOPIC; index < PARAM_COUNT; ++index) {
-        const bool records = RecordsFailure(index);
-        if (records && recorded != PF_Err_NONE) continue;
+    for (const ParamDecl& decl : kParamDecls) {
+        if (decl.records_failure && recorded != PF_Err_NONE) continue;
         PF_ParamDef def;
         std::memset(&def, 0, sizeof def);
-        DescribeParam(index, def);
+        Describe(decl, def);
         const PF_Err err = in_data->inter.add_param(in_data->effect_ref, -1, &def);
         if (err == PF_Err_NONE) continue;
-        if (!records) return err;
+        if (!decl.records_failure) return err;
         recorded = err;
     }
     if (recorded == PF_Err_NONE) {

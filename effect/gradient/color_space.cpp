@@ -4,20 +4,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/numeric.h"
 #include "common/params.h"
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-constexpr double kTwoPi = 6.283185307179586;
 // Below this Oklab chroma a colour has no hue of its own: 8-bit greys stay under 4e-8, the least
 // coloured other 8-bit colour is about 1.06e-3.
 constexpr double kOklchAchromatic = 1e-4;
-
-double Clamp01(double v)
-{
-    return v < 0.0 ? 0.0 : (v > 1.0 ? 1.0 : v);
-}
 
 double LabF(double t)
 {

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "common/numeric.h"
 #include "gradient/grad_info.h"
 #include "gradient/shape_field.h"
 
@@ -27,26 +28,11 @@ BlendColor SetSat(const BlendColor& c, double s);
 // Hue, Saturation, Color or Luminosity of gradient e over source c, before mixing by coverage.
 BlendColor BlendNonSeparable(const BlendColor& c, const BlendColor& e, int op);
 
-namespace composite_detail {
-
-PILO_PER_PIXEL double Clamp01(double v)
-{
-    return v < 0.0 ? 0.0 : (v > 1.0 ? 1.0 : v);
-}
-
-PILO_PER_PIXEL double Mix(double blended, double source, double k)
-{
-    return k * blended + (1.0 - k) * source;
-}
-
-}  // namespace composite_detail
-
 // One channel of the separable operation Op: c source, e gradient, k coverage. Op values outside
 // 1..11 are Normal.
 template <int Op>
 PILO_PER_PIXEL double BlendChannel(double c, double e, double k)
 {
-    using composite_detail::Clamp01;
     double f;
     if constexpr (Op == BLEND_OP_ADD) {
         return Clamp01(c + e * k);
@@ -174,7 +160,6 @@ PILO_PER_PIXEL ComputedPixel CompositeOf(double src_red, double src_green, doubl
             return {src_red, src_green, src_blue, src_alpha};
         return {0.0, 0.0, 0.0, 0.0};
     } else if constexpr (Group == COMPOSITE_NON_SEPARABLE) {
-        using composite_detail::Mix;
         const BlendColor b =
             BlendNonSeparable({src_red, src_green, src_blue}, {g.red, g.green, g.blue}, info.blend_op);
         return {Mix(b.red, src_red, k), Mix(b.green, src_green, k), Mix(b.blue, src_blue, k), src_alpha};

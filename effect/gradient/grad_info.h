@@ -3,35 +3,11 @@
 
 #include <cstdint>
 
+#include "common/popups.h"
 #include "hostapi.h"
 
 // Intervals of the colour ramp; the ramp holds RAMP_STEPS + 1 entries, the last being the end colour.
 constexpr int RAMP_STEPS = 1024;
-
-// Compositing classes (`blend_kind`).
-enum { BLEND_KIND_REPLACE = 0, BLEND_KIND_STENCIL = 1, BLEND_KIND_BLEND = 2, BLEND_KIND_SILHOUETTE = 3 };
-
-// Blend operations within BLEND_KIND_BLEND (`blend_op`).
-enum {
-    BLEND_OP_NORMAL = 0,
-    BLEND_OP_ADD,
-    BLEND_OP_NEGATIVE_ADD,
-    BLEND_OP_MULTIPLY,
-    BLEND_OP_SCREEN,
-    BLEND_OP_OVERLAY,
-    BLEND_OP_HARD_LIGHT,
-    BLEND_OP_LIGHTEN,
-    BLEND_OP_DARKEN,
-    BLEND_OP_DIFFERENCE,
-    BLEND_OP_SOFT_LIGHT,
-    BLEND_OP_LINEAR_LIGHT,
-    BLEND_OP_HUE,
-    BLEND_OP_SATURATION,
-    BLEND_OP_COLOR,
-    BLEND_OP_LUMINOSITY,
-    BLEND_OP_DITHER,
-    BLEND_OP_DITHER_ONLY,
-};
 
 // 8-bit output channel for each 8-bit source channel value, where every pixel sees the same gradient
 // colour and the blend treats each channel on its own.

@@ -12,12 +12,9 @@
 #include <limits>
 #include <type_traits>
 
+#include "common/numeric.h"
 #include "common/params.h"
 #include "gradient/grad_info.h"
-
-// The per-pixel steps are small and run once per pixel; inlined whatever the compiler's size budget says,
-// so that each worker instance is one straight function.
-#define PILO_PER_PIXEL [[gnu::always_inline]] inline
 
 // Raw gradient position and how fast it changes per pixel (used only to smooth jumps).
 struct ShapeSample {
@@ -39,16 +36,11 @@ struct GradientJump {
 
 namespace shape_detail {
 
-constexpr double kPi = 3.141592653589793;
-constexpr double kTwoPi = 6.283185307179586;
-constexpr double kHalfPi = 1.5707963267948966;
 constexpr double kQuarterPi = 0.7853981633974483;
 constexpr double kTanEighthPi = 0.41421356237309503;
 
 // Stands for "no jump nearby" in the Angular cases.
 constexpr double kNoJump = 1e30;
-
-static_assert(std::numeric_limits<float>::is_iec559, "single-precision roots need IEEE floats");
 
 PILO_PER_PIXEL GradientJump CycleJump(double t)
 {
@@ -56,11 +48,6 @@ PILO_PER_PIXEL GradientJump CycleJump(double t)
     if (fr < 0.5)
         return {true, fr, 1.0};  // just after a wrap: beyond it lies the end of the previous cycle
     return {true, 1.0 - fr, 0.0};
-}
-
-PILO_PER_PIXEL double Mix(double own, double far, double w)
-{
-    return own * w + far * (1.0 - w);
 }
 
 }  // namespace shape_detail
@@ -75,18 +62,6 @@ constexpr int ShapeOf(int shape)
 constexpr int RepeatOf(int repeat)
 {
     return repeat == REPEAT_MIRROR || repeat == REPEAT_CONSTANT ? repeat : REPEAT_CYCLE;
-}
-
-// Square root taken in single precision (correctly rounded) and widened back; 0 below 1e-300.
-PILO_PER_PIXEL double SqrtSingle(double v)
-{
-    if (v < 1e-300)
-        return 0.0;
-    // From here up a double rounds to +inf as a float; spelled out so that the conversion below
-    // only ever sees values a float can hold.
-    if (v >= 0x1.ffffffp+127)
-        return std::numeric_limits<double>::infinity();
-    return static_cast<double>(std::sqrt(static_cast<float>(v)));
 }
 
 // atan2(dx, -dy) by a fast odd polynomial: 0 up, π/2 right, ±π down, negative on the left.
@@ -300,7 +275,6 @@ GradientJump NearestJump(double t, const GradInfo& info);
 template <int Shape, int Repeat>
 PILO_PER_PIXEL GradientColor SmoothJumpOf(const GradientColor& own, const ShapeSample& sample, const GradInfo& info)
 {
-    using shape_detail::Mix;
     if constexpr (!HasJumps(Shape, Repeat)) {
         return own;
     } else {

@@ -3,23 +3,21 @@
 #include <cmath>
 #include <limits>
 
+#include "common/numeric.h"
 #include "common/params.h"
 #include "overlay/hud.h"
 
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586;
 // Layer coordinates beyond this are clamped so that the 16.16 value fits in 32 bits.
 constexpr double kHudCoordinateLimit = 32000.0;
 // Parameter range of a clipped line (a ray uses [0, kHudParamLimit]).
 constexpr double kHudParamLimit = 20000.0;
 
-// 16.16 fixed point of a layer coordinate. NaN goes to 0 so that no conversion is undefined.
+// 16.16 fixed point of a layer coordinate, clamped first (NaN goes to 0).
 PF_Fixed HudFixed(double v)
 {
-    if (std::isnan(v)) v = 0.0;
-    v = std::clamp(v, -kHudCoordinateLimit, kHudCoordinateLimit);
-    return static_cast<PF_Fixed>(std::floor(v * 65536.0 + 0.5));
+    return RoundToFixed(std::clamp(v, -kHudCoordinateLimit, kHudCoordinateLimit));
 }
 
 // How far lines reach beyond the layer, so that their ends stay out of sight.
@@ -73,7 +71,7 @@ HudFramePoint HudLayerToFrame(const PF_InData* in_data, PF_EventExtra* extra, do
         extra->cbs.layer_to_comp(extra->cbs.refcon, extra->contextH, in_data->current_time,
                                  static_cast<A_long>(in_data->time_scale), &pt);
     if (extra->cbs.source_to_frame) extra->cbs.source_to_frame(extra->cbs.refcon, extra->contextH, &pt);
-    return {static_cast<float>(pt.x / 65536.0), static_cast<float>(pt.y / 65536.0)};
+    return {static_cast<float>(FixedToDouble(pt.x)), static_cast<float>(FixedToDouble(pt.y))};
 }
 
 PF_Err HudStrokeFrame(AEGP_SuiteHandler& suites, DRAWBOT_DrawRef drawing_ref, const float* xs, const float* ys,

@@ -4,13 +4,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/numeric.h"
 #include "common/params.h"
+#include "gradient/placement.h"
 #include "overlay/hud.h"
 
 namespace {
-
-constexpr double kTwoPi = 6.283185307179586;
-constexpr double kDegreesToRadians = 0.017453292519943295;
 
 constexpr A_long FourCharCode(char a, char b, char c, char d)
 {
@@ -23,49 +22,25 @@ constexpr A_long FourCharCode(char a, char b, char c, char d)
 constexpr A_long kPremiereApplId = FourCharCode('P', 'r', 'M', 'r');
 static_assert(kPremiereApplId == 0x50724D72);
 
-double FixedToDouble(PF_Fixed v)
-{
-    return v / 65536.0;
-}
-
-// Lower limit that also catches NaN.
-double AtLeast(double v, double limit)
-{
-    return v >= limit ? v : limit;
-}
-
+// The overlay works in full-resolution layer pixels: no origin, no downsampling.
 HudGeo BuildHudGeo(const PF_InData* in_data, PF_ParamDef* const params[])
 {
+    const GradientPlacement place = PlaceGradient(params, in_data->current_time, in_data->time_scale,
+                                                  in_data->downsample_x, 0.0, 0.0);
     HudGeo geo = {};
     geo.shape = params[PARAM_GEOMETRY]->u.pd.value;
-    if (geo.shape == GEOMETRY_LINEAR && params[PARAM_COORD_MODE]->u.pd.value == COORD_MODE_TWO_POINTS) {
-        const double sx = FixedToDouble(params[PARAM_START]->u.td.x_value);
-        const double sy = FixedToDouble(params[PARAM_START]->u.td.y_value);
-        const double ex = FixedToDouble(params[PARAM_END]->u.td.x_value);
-        const double ey = FixedToDouble(params[PARAM_END]->u.td.y_value);
-        const double dx = ex - sx;
-        const double dy = ey - sy;
-        const double len = std::sqrt(dx * dx + dy * dy);
-        geo.center_x = (sx + ex) / 2.0;
-        geo.center_y = (sy + ey) / 2.0;
-        geo.size = std::max(len, 0.01);
-        geo.angle = len < 1e-9 ? 0.0 : std::atan2(dx, -dy);
-    } else {
-        geo.center_x = FixedToDouble(params[PARAM_CENTER]->u.td.x_value);
-        geo.center_y = FixedToDouble(params[PARAM_CENTER]->u.td.y_value);
-        geo.angle = FixedToDouble(params[PARAM_ROTATION]->u.ad.value) * kDegreesToRadians;
-        geo.size = AtLeast(params[PARAM_SIZE]->u.fs_d.value, 0.01);
-    }
+    geo.center_x = place.center_x;
+    geo.center_y = place.center_y;
+    geo.angle = place.angle;
+    geo.size = place.layer_size;
     geo.axis_x = std::sin(geo.angle);
     geo.axis_y = -std::cos(geo.angle);
     geo.cross_x = std::cos(geo.angle);
     geo.cross_y = std::sin(geo.angle);
-    geo.offset = static_cast<double>(in_data->current_time) * params[PARAM_SPEED]->u.fs_d.value /
-                     static_cast<double>(in_data->time_scale) +
-                 params[PARAM_OFFSET]->u.fs_d.value;
-    geo.aspect = AtLeast(params[PARAM_ASPECT]->u.fs_d.value / 100.0, 1e-6);
-    geo.points = params[PARAM_POINTS]->u.sd.value >= 3 ? params[PARAM_POINTS]->u.sd.value : 2;
-    geo.division_angle = kTwoPi / std::min(AtLeast(params[PARAM_DIVISIONS]->u.fs_d.value, 1.0), 512.0);
+    geo.offset = place.overlay_offset;
+    geo.aspect = place.overlay_aspect;
+    geo.points = place.points;
+    geo.division_angle = kTwoPi / place.divisions;
     geo.counter_clockwise = params[PARAM_DIRECTION]->u.pd.value == DIRECTION_COUNTER_CLOCKWISE ? 1 : 0;
     const double w = in_data->width;
     const double h = in_data->height;

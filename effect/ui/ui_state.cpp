@@ -6,10 +6,6 @@
 
 namespace {
 
-// Blend Mode entries that dither, so the seed matters.
-constexpr A_long kBlendDither = 25;
-constexpr A_long kBlendDitherOnly = 26;
-
 struct UiRuleDef {
     PF_ParamIndex index;
     bool (*applies)(const UiInputs&);
@@ -36,7 +32,7 @@ constexpr UiRuleDef kUiRules[kUiRuleCount] = {
     // The seed stays in view, only greyed, so the user sees it exists.
     {PARAM_DITHER_SEED,
      [](const UiInputs& v) {
-         return v.dither != 0 || v.blend_mode == kBlendDither || v.blend_mode == kBlendDitherOnly;
+         return v.dither != 0 || v.blend_mode == BLEND_MODE_DITHER || v.blend_mode == BLEND_MODE_DITHER_ONLY;
      },
      false},
     // Bookkeeping, never a user control.

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <utility>
 
+#include "common/numeric.h"
 #include "common/params.h"
 #include "common/suite_handler.h"
 #include "ui/ui.h"
@@ -19,8 +20,6 @@ constexpr char kKeyframedMessage[] =
     "The gradient may jump.";
 static_assert(sizeof kKeyframedMessage <= PF_MAX_EFFECT_MSG_LEN + 1, "fits the host's message buffer");
 
-constexpr double kRadiansPerDegree = 0.017453292519943295;
-constexpr double kDegreesPerRadian = 57.29577951308232;
 // Shorter than this, two points give no direction.
 constexpr double kMinDirectionLength = 0.000001;
 
@@ -99,7 +98,7 @@ PointPair PointsFromCenter(PF_FixedPoint center, PF_Fixed rotation, double size)
 {
     const double cx = FixedToDouble(center.x);
     const double cy = FixedToDouble(center.y);
-    const double theta = FixedToDouble(rotation) * kRadiansPerDegree;
+    const double theta = FixedToDouble(rotation) * kDegreesToRadians;
     const double h = size * 0.5;
     const double s = std::sin(theta);
     const double c = std::cos(theta);
@@ -116,7 +115,7 @@ CenterPlacement CenterFromPoints(PF_FixedPoint start, PF_FixedPoint end)
     const double dy = ey - sy;
     const double length = std::sqrt(dx * dx + dy * dy);
     out.has_rotation = length >= kMinDirectionLength;
-    if (out.has_rotation) out.rotation = RoundToFixed(std::atan2(dx, -dy) * kDegreesPerRadian);
+    if (out.has_rotation) out.rotation = RoundToFixed(std::atan2(dx, -dy) * kRadiansToDegrees);
     out.size = std::max(1.0, length);
     return out;
 }

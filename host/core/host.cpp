@@ -5,6 +5,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "common/version.h"
 #include "core/roles.h"
 
 namespace pilo {
@@ -236,8 +237,8 @@ PF_InData Host::MakeInData() const
     in.inter.register_ui = RegisterUI;
     in.utils = const_cast<PF_UtilCallbacks*>(&utils_);
     in.effect_ref = reinterpret_cast<PF_ProgPtr>(const_cast<Host*>(this));
-    in.version_major = 13;
-    in.version_minor = 29;
+    in.version_major = kApiVersionMajor;
+    in.version_minor = kApiVersionMinor;
     in.appl_id = appl_id_;
     in.num_params = params_.size();
     in.current_time = current_time_;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "common/numeric.h"
 #include "common/params.h"
 #include "ui/ui.h"
 

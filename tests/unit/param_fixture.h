@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "common/numeric.h"
 #include "common/params.h"
 #include "gradient/grad_info.h"
 #include "hostapi.h"
