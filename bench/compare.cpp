@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "core/host.h"
+#include "host_controls.h"
 #include "param_fixture.h"
 #include "peer.h"
 #include "render/pixel_workers.h"
@@ -179,38 +180,12 @@ void ProbeIteration(pilo::Host& host)
 
 // ---- Effect settings.
 
-class Controls {
-public:
-    explicit Controls(pilo::Host& host) : host_(host) {}
-    void Popup(int index, A_long value)
-    {
-        Edit(index, [&](PF_ParamDef& d) { d.u.pd.value = value; });
-    }
-    void Float(int index, double value)
-    {
-        Edit(index, [&](PF_ParamDef& d) { d.u.fs_d.value = value; });
-    }
-    void Angle(int index, double degrees)
-    {
-        Edit(index, [&](PF_ParamDef& d) { d.u.ad.value = static_cast<PF_Fixed>(degrees * 65536); });
-    }
-
-private:
-    void Edit(int index, const std::function<void(PF_ParamDef&)>& edit)
-    {
-        PF_ParamDef value = host_.params().at(index).def;
-        edit(value);
-        host_.params().SetValue(index, value);
-    }
-    pilo::Host& host_;
-};
-
 enum class Source { kImage, kTransparent };
 
 struct EffectSetup {
     int geometry = GEOMETRY_LINEAR;
     double rotation = 45;
-    int blend_mode = 2;  // Normal
+    int blend_mode = BLEND_MODE_NORMAL;
     double opacity = 100;
     int depth = 8;
     Source source = Source::kImage;
@@ -246,15 +221,15 @@ public:
     EffectRenderer(pilo::Host& host, const EffectSetup& setup)
         : host_(host), setup_(setup), layer_(MakeLayer(setup))
     {
-        Controls c(host);
-        c.Popup(PARAM_GEOMETRY, setup.geometry);
-        c.Popup(PARAM_COORD_MODE, COORD_MODE_SIZE_ANGLE);
-        c.Angle(PARAM_ROTATION, setup.rotation);
-        c.Float(PARAM_SIZE, setup.size);
-        c.Float(PARAM_ASPECT, 100);
-        c.Popup(PARAM_REPEAT, REPEAT_CONSTANT);
-        c.Popup(PARAM_BLEND_MODE, setup.blend_mode);
-        c.Float(PARAM_BLEND_OPACITY, setup.opacity);
+        HostControls c(host);
+        c.SetPopup(PARAM_GEOMETRY, setup.geometry);
+        c.SetPopup(PARAM_COORD_MODE, COORD_MODE_SIZE_ANGLE);
+        c.SetAngle(PARAM_ROTATION, setup.rotation);
+        c.SetFloat(PARAM_SIZE, setup.size);
+        c.SetFloat(PARAM_ASPECT, 100);
+        c.SetPopup(PARAM_REPEAT, REPEAT_CONSTANT);
+        c.SetPopup(PARAM_BLEND_MODE, setup.blend_mode);
+        c.SetFloat(PARAM_BLEND_OPACITY, setup.opacity);
     }
     EffectRun Run(int threads)
     {
@@ -396,9 +371,9 @@ void ReportBuildGradInfo()
     std::vector<FixedCost> costs;
     for (int space = INTERP_RGB; space <= INTERP_OKLCH; ++space) {
         ParamFixture f;
-        f.Popup(PARAM_INTERPOLATION, space);
-        f.Color(PARAM_START_COLOR, 250, 180, 20);
-        f.Color(PARAM_END_COLOR, 20, 60, 200);
+        f.SetPopup(PARAM_INTERPOLATION, space);
+        f.SetColor(PARAM_START_COLOR, 250, 180, 20);
+        f.SetColor(PARAM_END_COLOR, 20, 60, 200);
         const double us = MedianMicroseconds([&] { *info = GradInfo{}; },
                                              [&] { BuildGradInfo(&f.in_data, f.params, *info); });
         costs.push_back({kSpaces[space - 1][0], kSpaces[space - 1][1], us});
@@ -413,12 +388,12 @@ void ReportFlatRegionTables()
     static const struct {
         int blend_mode;
         const char *label, *key;
-    } kModes[] = {{2, "Normal", "normal"}, {12, "Soft Light", "soft-light"}};
+    } kModes[] = {{BLEND_MODE_NORMAL, "Normal", "normal"}, {BLEND_MODE_SOFT_LIGHT, "Soft Light", "soft-light"}};
     std::vector<FixedCost> costs;
     for (const auto& mode : kModes) {
         ParamFixture f;
-        f.Popup(PARAM_REPEAT, REPEAT_CONSTANT);
-        f.Popup(PARAM_BLEND_MODE, mode.blend_mode);
+        f.SetPopup(PARAM_REPEAT, REPEAT_CONSTANT);
+        f.SetPopup(PARAM_BLEND_MODE, mode.blend_mode);
         auto info = std::make_unique<GradInfo>();
         BuildGradInfo(&f.in_data, f.params, *info);
         costs.push_back({mode.label, mode.key, MedianMicroseconds([] {}, [&] { PrepareFlatRegions8(*info); })});
@@ -470,20 +445,23 @@ struct Case {
 constexpr double kFullLinear = 4400;  // longer than the frame's extent along the diagonal (4243)
 constexpr double kFullRadius = 2250;  // farther than the frame's corners from its centre (2203)
 const Case kCases[] = {
-    {"linear-over", {GEOMETRY_LINEAR, 45, 2, 70, 8, Source::kImage, 1}, Peer::kLinearOver,
+    {"linear-over", {GEOMETRY_LINEAR, 45, BLEND_MODE_NORMAL, 70, 8, Source::kImage, 1}, Peer::kLinearOver,
      "cairo linear, paint_with_alpha 0.7"},
-    {"radial", {GEOMETRY_ELLIPSE, 0, 2, 100, 8, Source::kTransparent, 1}, Peer::kRadial, "cairo radial paint"},
-    {"softlight", {GEOMETRY_LINEAR, 45, 12, 100, 8, Source::kImage, 1}, Peer::kSoftLight, "cairo SOFT_LIGHT"},
-    {"linear-float", {GEOMETRY_LINEAR, 45, 2, 100, 32, Source::kImage, 1}, Peer::kLinearFloat,
-     "pixman linear, rgba_float"},
-    {"linear-over-mt", {GEOMETRY_LINEAR, 45, 2, 70, 8, Source::kImage, 0}, Peer::kLinearOver,
-     "cairo linear, 1 thread"},
-    {"scaling", {GEOMETRY_LINEAR, 45, 2, 70, 8, Source::kImage, 0}, Peer::kEffectOneThread, "effect, 1 thread"},
-    {"linear-over-full", {GEOMETRY_LINEAR, 45, 2, 70, 8, Source::kImage, 1, kFullLinear}, Peer::kLinearOver,
-     "cairo linear, paint_with_alpha 0.7"},
-    {"radial-full", {GEOMETRY_ELLIPSE, 0, 2, 100, 8, Source::kTransparent, 1, kFullRadius}, Peer::kRadial,
+    {"radial", {GEOMETRY_ELLIPSE, 0, BLEND_MODE_NORMAL, 100, 8, Source::kTransparent, 1}, Peer::kRadial,
      "cairo radial paint"},
-    {"softlight-full", {GEOMETRY_LINEAR, 45, 12, 100, 8, Source::kImage, 1, kFullLinear}, Peer::kSoftLight,
+    {"softlight", {GEOMETRY_LINEAR, 45, BLEND_MODE_SOFT_LIGHT, 100, 8, Source::kImage, 1}, Peer::kSoftLight,
+     "cairo SOFT_LIGHT"},
+    {"linear-float", {GEOMETRY_LINEAR, 45, BLEND_MODE_NORMAL, 100, 32, Source::kImage, 1}, Peer::kLinearFloat,
+     "pixman linear, rgba_float"},
+    {"linear-over-mt", {GEOMETRY_LINEAR, 45, BLEND_MODE_NORMAL, 70, 8, Source::kImage, 0}, Peer::kLinearOver,
+     "cairo linear, 1 thread"},
+    {"scaling", {GEOMETRY_LINEAR, 45, BLEND_MODE_NORMAL, 70, 8, Source::kImage, 0}, Peer::kEffectOneThread,
+     "effect, 1 thread"},
+    {"linear-over-full", {GEOMETRY_LINEAR, 45, BLEND_MODE_NORMAL, 70, 8, Source::kImage, 1, kFullLinear}, Peer::kLinearOver,
+     "cairo linear, paint_with_alpha 0.7"},
+    {"radial-full", {GEOMETRY_ELLIPSE, 0, BLEND_MODE_NORMAL, 100, 8, Source::kTransparent, 1, kFullRadius}, Peer::kRadial,
+     "cairo radial paint"},
+    {"softlight-full", {GEOMETRY_LINEAR, 45, BLEND_MODE_SOFT_LIGHT, 100, 8, Source::kImage, 1, kFullLinear}, Peer::kSoftLight,
      "cairo SOFT_LIGHT"},
 };
 

@@ -12,19 +12,19 @@ constexpr int kTileHeight = 64;
 std::unique_ptr<GradInfo> BenchInfo(int shape, int blend_mode)
 {
     ParamFixture f;
-    f.Popup(PARAM_GEOMETRY, shape);
-    f.Popup(PARAM_BLEND_MODE, blend_mode);
-    f.Popup(PARAM_REPEAT, REPEAT_CYCLE);  // wraps inside the tile, so smoothing is exercised
-    f.Popup(PARAM_INTERPOLATION, INTERP_LAB);
-    f.Color(PARAM_START_COLOR, 250, 180, 20);
-    f.Color(PARAM_END_COLOR, 20, 60, 200);
-    f.Float(PARAM_BLEND_OPACITY, 80.0);
-    f.Point(PARAM_CENTER, kTileWidth / 2.0, kTileHeight / 2.0);
-    f.Angle(PARAM_ROTATION, 30.0);
-    f.Float(PARAM_SIZE, 90.0);
-    f.Float(PARAM_ASPECT, 60.0);
-    f.Slider(PARAM_POINTS, 5);
-    f.Float(PARAM_DIVISIONS, 3.0);
+    f.SetPopup(PARAM_GEOMETRY, shape);
+    f.SetPopup(PARAM_BLEND_MODE, blend_mode);
+    f.SetPopup(PARAM_REPEAT, REPEAT_CYCLE);  // wraps inside the tile, so smoothing is exercised
+    f.SetPopup(PARAM_INTERPOLATION, INTERP_LAB);
+    f.SetColor(PARAM_START_COLOR, 250, 180, 20);
+    f.SetColor(PARAM_END_COLOR, 20, 60, 200);
+    f.SetFloat(PARAM_BLEND_OPACITY, 80.0);
+    f.SetPoint(PARAM_CENTER, kTileWidth / 2.0, kTileHeight / 2.0);
+    f.SetAngle(PARAM_ROTATION, 30.0);
+    f.SetFloat(PARAM_SIZE, 90.0);
+    f.SetFloat(PARAM_ASPECT, 60.0);
+    f.SetSlider(PARAM_POINTS, 5);
+    f.SetFloat(PARAM_DIVISIONS, 3.0);
     return f.Build();
 }
 

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "common/params.h"
+#include "host_controls.h"
 #include "render/renderer.h"
 
 namespace {
@@ -28,20 +29,13 @@ pilo::Host& SharedHost()
     return *host;
 }
 
-void SetPopup(pilo::Host& host, int index, A_long value)
-{
-    PF_ParamDef def = host.params().at(index).def;
-    def.u.pd.value = value;
-    host.params().SetValue(index, def);
-}
-
 // args: depth, geometry (1 Linear, 2 Ellipse), threads (0: every core)
 void BM_RenderFrame(benchmark::State& state)
 {
     const int depth = static_cast<int>(state.range(0));
     pilo::Host& host = SharedHost();
-    SetPopup(host, PARAM_GEOMETRY, static_cast<A_long>(state.range(1)));
-    SetPopup(host, PARAM_BLEND_MODE, 2);  // Normal
+    HostControls(host).SetPopup(PARAM_GEOMETRY, static_cast<A_long>(state.range(1)));
+    HostControls(host).SetPopup(PARAM_BLEND_MODE, BLEND_MODE_NORMAL);
     host.iteration().SetThreads(static_cast<int>(state.range(2)));
     pilo::World layer(kWidth, kHeight, depth);
     layer.Fill(pilo::PixelValue{1, 0.25, 0.5, 0.75});

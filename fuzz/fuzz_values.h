@@ -9,6 +9,7 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include "common/numeric.h"
 #include "common/params.h"
 #include "hostapi.h"
 
@@ -64,7 +65,7 @@ inline PF_Fixed AnyFixed(FuzzedDataProvider& in, double lo, double hi)
 {
     if (in.ConsumeBool()) return in.ConsumeIntegral<PF_Fixed>();
     const double v = in.ConsumeFloatingPointInRange<double>(lo, hi);
-    return static_cast<PF_Fixed>(std::lround(v * 65536.0));
+    return RoundToFixed(v);
 }
 
 inline PF_Pixel AnyColor(FuzzedDataProvider& in)

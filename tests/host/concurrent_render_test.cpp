@@ -56,7 +56,7 @@ protected:
             SetAngle(PARAM_ROTATION, 0);
             SetFloat(PARAM_SIZE, 6);
             SetColor(PARAM_START_COLOR, 250, 40, 10);
-            SetPopup(PARAM_BLEND_MODE, 11);  // Overlay
+            SetPopup(PARAM_BLEND_MODE, BLEND_MODE_OVERLAY);
             SetPopup(PARAM_REPEAT, REPEAT_CYCLE);
             SetDither(true, 11);
         });
@@ -66,7 +66,7 @@ protected:
             SetAngle(PARAM_ROTATION, 250);
             SetFloat(PARAM_SIZE, 30);
             SetColor(PARAM_START_COLOR, 10, 200, 90);
-            SetPopup(PARAM_BLEND_MODE, 26);  // Dither Only
+            SetPopup(PARAM_BLEND_MODE, BLEND_MODE_DITHER_ONLY);
             SetPopup(PARAM_REPEAT, REPEAT_MIRROR);
             SetDither(false, 900);
         });
@@ -76,7 +76,7 @@ protected:
             SetAngle(PARAM_ROTATION, -40);
             SetFloat(PARAM_SIZE, 12);
             SetColor(PARAM_START_COLOR, 90, 90, 255);
-            SetPopup(PARAM_BLEND_MODE, 20);  // Hue
+            SetPopup(PARAM_BLEND_MODE, BLEND_MODE_HUE);
             SetPopup(PARAM_REPEAT, REPEAT_CONSTANT);
             SetDither(true, 4242);
         });

@@ -148,44 +148,6 @@ std::string OutDataElsewhere(PF_OutData out, const std::function<void(PF_OutData
     return "untouched";
 }
 
-void SetPopup(pilo::Host& host, int index, A_long value)
-{
-    SetValue(host, index, [&](PF_ParamDefUnion& u) { u.pd.value = value; });
-}
-
-void SetCheckbox(pilo::Host& host, int index, bool on)
-{
-    SetValue(host, index, [&](PF_ParamDefUnion& u) { u.bd.value = on ? 1 : 0; });
-}
-
-void SetSlider(pilo::Host& host, int index, A_long value)
-{
-    SetValue(host, index, [&](PF_ParamDefUnion& u) { u.sd.value = value; });
-}
-
-void SetFloat(pilo::Host& host, int index, double value)
-{
-    SetValue(host, index, [&](PF_ParamDefUnion& u) { u.fs_d.value = value; });
-}
-
-void SetPoint(pilo::Host& host, int index, double x, double y)
-{
-    SetValue(host, index, [&](PF_ParamDefUnion& u) {
-        u.td.x_value = static_cast<PF_Fixed>(std::lround(x * 65536));
-        u.td.y_value = static_cast<PF_Fixed>(std::lround(y * 65536));
-    });
-}
-
-void SetAngle(pilo::Host& host, int index, double degrees)
-{
-    SetValue(host, index, [&](PF_ParamDefUnion& u) { u.ad.value = static_cast<PF_Fixed>(std::lround(degrees * 65536)); });
-}
-
-void SetColor(pilo::Host& host, int index, A_u_char red, A_u_char green, A_u_char blue)
-{
-    SetValue(host, index, [&](PF_ParamDefUnion& u) { u.cd.value = PF_Pixel{255, red, green, blue}; });
-}
-
 void Animate(pilo::Host& host, int index)
 {
     const PF_ParamDef value = host.params().at(index).def;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/host.h"
+#include "host_controls.h"
 
 namespace campaign {
 
@@ -112,20 +113,6 @@ void PrintTally(const std::string& command);
 
 std::unique_ptr<pilo::Host> NewHost(bool set_up = true);
 
-template <class Fill>
-void SetValue(pilo::Host& host, int index, Fill fill)
-{
-    PF_ParamDef def = host.params().at(index).def;
-    fill(def.u);
-    host.params().SetValue(index, def);
-}
-void SetPopup(pilo::Host& host, int index, A_long value);
-void SetCheckbox(pilo::Host& host, int index, bool on);
-void SetSlider(pilo::Host& host, int index, A_long value);
-void SetFloat(pilo::Host& host, int index, double value);
-void SetPoint(pilo::Host& host, int index, double x, double y);
-void SetAngle(pilo::Host& host, int index, double degrees);
-void SetColor(pilo::Host& host, int index, A_u_char red, A_u_char green, A_u_char blue);
 // Two keys holding the current static value: the parameter is animated, its value at every time unchanged.
 void Animate(pilo::Host& host, int index);
 

@@ -125,57 +125,57 @@ struct ShapeCase {
 const ShapeCase kShapes[] = {
     {"Linear, two points",
      [](Host& h) {
-         SetPopup(h, PARAM_GEOMETRY, GEOMETRY_LINEAR);
-         SetPopup(h, PARAM_COORD_MODE, COORD_MODE_TWO_POINTS);
-         SetPoint(h, PARAM_START, 30, 40);
-         SetPoint(h, PARAM_END, 170, 95.5);
+         HostControls(h).SetPopup(PARAM_GEOMETRY, GEOMETRY_LINEAR);
+         HostControls(h).SetPopup(PARAM_COORD_MODE, COORD_MODE_TWO_POINTS);
+         HostControls(h).SetPoint(PARAM_START, 30, 40);
+         HostControls(h).SetPoint(PARAM_END, 170, 95.5);
      }},
     {"Linear, size and angle",
      [](Host& h) {
-         SetPoint(h, PARAM_CENTER, 100, 60);
-         SetAngle(h, PARAM_ROTATION, 200);
-         SetFloat(h, PARAM_SIZE, 80);
-         SetFloat(h, PARAM_OFFSET, 0.3);
+         HostControls(h).SetPoint(PARAM_CENTER, 100, 60);
+         HostControls(h).SetAngle(PARAM_ROTATION, 200);
+         HostControls(h).SetFloat(PARAM_SIZE, 80);
+         HostControls(h).SetFloat(PARAM_OFFSET, 0.3);
      }},
     {"Ellipse",
      [](Host& h) {
-         SetPopup(h, PARAM_GEOMETRY, GEOMETRY_ELLIPSE);
-         SetPoint(h, PARAM_CENTER, 90, 70);
-         SetAngle(h, PARAM_ROTATION, 30);
-         SetFloat(h, PARAM_SIZE, 50);
-         SetFloat(h, PARAM_ASPECT, 60);
-         SetFloat(h, PARAM_OFFSET, 0.25);  // both isolines have a radius
+         HostControls(h).SetPopup(PARAM_GEOMETRY, GEOMETRY_ELLIPSE);
+         HostControls(h).SetPoint(PARAM_CENTER, 90, 70);
+         HostControls(h).SetAngle(PARAM_ROTATION, 30);
+         HostControls(h).SetFloat(PARAM_SIZE, 50);
+         HostControls(h).SetFloat(PARAM_ASPECT, 60);
+         HostControls(h).SetFloat(PARAM_OFFSET, 0.25);  // both isolines have a radius
      }},
     {"Rectangle",
      [](Host& h) {
-         SetPopup(h, PARAM_GEOMETRY, GEOMETRY_RECTANGLE);
-         SetPoint(h, PARAM_CENTER, 110, 50);
-         SetAngle(h, PARAM_ROTATION, -15);
-         SetFloat(h, PARAM_SIZE, 40);
-         SetFloat(h, PARAM_ASPECT, 150);
+         HostControls(h).SetPopup(PARAM_GEOMETRY, GEOMETRY_RECTANGLE);
+         HostControls(h).SetPoint(PARAM_CENTER, 110, 50);
+         HostControls(h).SetAngle(PARAM_ROTATION, -15);
+         HostControls(h).SetFloat(PARAM_SIZE, 40);
+         HostControls(h).SetFloat(PARAM_ASPECT, 150);
      }},
     {"Polygon",
      [](Host& h) {
-         SetPopup(h, PARAM_GEOMETRY, GEOMETRY_POLYGON);
-         SetSlider(h, PARAM_POINTS, 5);
-         SetPoint(h, PARAM_CENTER, 80, 80);
-         SetFloat(h, PARAM_SIZE, 45);
+         HostControls(h).SetPopup(PARAM_GEOMETRY, GEOMETRY_POLYGON);
+         HostControls(h).SetSlider(PARAM_POINTS, 5);
+         HostControls(h).SetPoint(PARAM_CENTER, 80, 80);
+         HostControls(h).SetFloat(PARAM_SIZE, 45);
      }},
     {"Polygon of two points",
      [](Host& h) {
-         SetPopup(h, PARAM_GEOMETRY, GEOMETRY_POLYGON);
-         SetSlider(h, PARAM_POINTS, 2);
-         SetPoint(h, PARAM_CENTER, 80, 80);
-         SetAngle(h, PARAM_ROTATION, 75);
-         SetFloat(h, PARAM_SIZE, 30);
+         HostControls(h).SetPopup(PARAM_GEOMETRY, GEOMETRY_POLYGON);
+         HostControls(h).SetSlider(PARAM_POINTS, 2);
+         HostControls(h).SetPoint(PARAM_CENTER, 80, 80);
+         HostControls(h).SetAngle(PARAM_ROTATION, 75);
+         HostControls(h).SetFloat(PARAM_SIZE, 30);
      }},
     {"Angular",
      [](Host& h) {
-         SetPopup(h, PARAM_GEOMETRY, GEOMETRY_ANGULAR);
-         SetPoint(h, PARAM_CENTER, 100, 60);
-         SetFloat(h, PARAM_DIVISIONS, 3);
-         SetPopup(h, PARAM_DIRECTION, DIRECTION_COUNTER_CLOCKWISE);
-         SetFloat(h, PARAM_SPEED, 0.5);
+         HostControls(h).SetPopup(PARAM_GEOMETRY, GEOMETRY_ANGULAR);
+         HostControls(h).SetPoint(PARAM_CENTER, 100, 60);
+         HostControls(h).SetFloat(PARAM_DIVISIONS, 3);
+         HostControls(h).SetPopup(PARAM_DIRECTION, DIRECTION_COUNTER_CLOCKWISE);
+         HostControls(h).SetFloat(PARAM_SPEED, 0.5);
      }},
 };
 

@@ -68,62 +68,62 @@ struct ShapeCase {
 const ShapeCase kShapes[] = {
     {"Linear, two points", PF_LRect{-3, 2, 24, 30},
      [](Host& h) {
-         SetPopup(h, PARAM_GEOMETRY, GEOMETRY_LINEAR);
-         SetPopup(h, PARAM_COORD_MODE, COORD_MODE_TWO_POINTS);
-         SetPoint(h, PARAM_START, 3.5, 4);
-         SetPoint(h, PARAM_END, 25, 17.25);
-         SetPopup(h, PARAM_REPEAT, REPEAT_MIRROR);
-         SetPopup(h, PARAM_FALLOFF, FALLOFF_SMOOTH_IN_OUT);
-         SetPopup(h, PARAM_INTERPOLATION, INTERP_LAB);
-         SetPopup(h, PARAM_BLEND_MODE, 8);  // Multiply
-         SetCheckbox(h, PARAM_DITHER, true);
+         HostControls(h).SetPopup(PARAM_GEOMETRY, GEOMETRY_LINEAR);
+         HostControls(h).SetPopup(PARAM_COORD_MODE, COORD_MODE_TWO_POINTS);
+         HostControls(h).SetPoint(PARAM_START, 3.5, 4);
+         HostControls(h).SetPoint(PARAM_END, 25, 17.25);
+         HostControls(h).SetPopup(PARAM_REPEAT, REPEAT_MIRROR);
+         HostControls(h).SetPopup(PARAM_FALLOFF, FALLOFF_SMOOTH_IN_OUT);
+         HostControls(h).SetPopup(PARAM_INTERPOLATION, INTERP_LAB);
+         HostControls(h).SetPopup(PARAM_BLEND_MODE, BLEND_MODE_MULTIPLY);
+         HostControls(h).SetCheckbox(PARAM_DITHER, true);
      }},
     {"Ellipse", PF_LRect{5, 4, 26, 19},
      [](Host& h) {
-         SetPopup(h, PARAM_GEOMETRY, GEOMETRY_ELLIPSE);
-         SetPoint(h, PARAM_CENTER, 14.5, 9);
-         SetAngle(h, PARAM_ROTATION, 30);
-         SetFloat(h, PARAM_SIZE, 9);
-         SetFloat(h, PARAM_ASPECT, 60);
-         SetPopup(h, PARAM_REPEAT, REPEAT_CYCLE);
-         SetColor(h, PARAM_START_COLOR, 250, 40, 10);
-         SetFloat(h, PARAM_END_OPACITY, 70);
-         SetPopup(h, PARAM_BLEND_MODE, 11);  // Overlay
-         SetFloat(h, PARAM_BLEND_OPACITY, 85);
+         HostControls(h).SetPopup(PARAM_GEOMETRY, GEOMETRY_ELLIPSE);
+         HostControls(h).SetPoint(PARAM_CENTER, 14.5, 9);
+         HostControls(h).SetAngle(PARAM_ROTATION, 30);
+         HostControls(h).SetFloat(PARAM_SIZE, 9);
+         HostControls(h).SetFloat(PARAM_ASPECT, 60);
+         HostControls(h).SetPopup(PARAM_REPEAT, REPEAT_CYCLE);
+         HostControls(h).SetColor(PARAM_START_COLOR, 250, 40, 10);
+         HostControls(h).SetFloat(PARAM_END_OPACITY, 70);
+         HostControls(h).SetPopup(PARAM_BLEND_MODE, BLEND_MODE_OVERLAY);
+         HostControls(h).SetFloat(PARAM_BLEND_OPACITY, 85);
      }},
     {"Rectangle", PF_LRect{0, 0, kWidth, kHeight},
      [](Host& h) {
-         SetPopup(h, PARAM_GEOMETRY, GEOMETRY_RECTANGLE);
-         SetPoint(h, PARAM_CENTER, 10, 12);
-         SetAngle(h, PARAM_ROTATION, -20);
-         SetFloat(h, PARAM_SIZE, 7);
-         SetFloat(h, PARAM_ASPECT, 150);
-         SetPopup(h, PARAM_INTERPOLATION, INTERP_LINEAR_RGB);
-         SetPopup(h, PARAM_BLEND_MODE, 25);  // Dither
-         SetSlider(h, PARAM_DITHER_SEED, 77);
+         HostControls(h).SetPopup(PARAM_GEOMETRY, GEOMETRY_RECTANGLE);
+         HostControls(h).SetPoint(PARAM_CENTER, 10, 12);
+         HostControls(h).SetAngle(PARAM_ROTATION, -20);
+         HostControls(h).SetFloat(PARAM_SIZE, 7);
+         HostControls(h).SetFloat(PARAM_ASPECT, 150);
+         HostControls(h).SetPopup(PARAM_INTERPOLATION, INTERP_LINEAR_RGB);
+         HostControls(h).SetPopup(PARAM_BLEND_MODE, BLEND_MODE_DITHER);
+         HostControls(h).SetSlider(PARAM_DITHER_SEED, 77);
      }},
     {"Polygon", PF_LRect{-10, -10, 18, 12},
      [](Host& h) {
-         SetPopup(h, PARAM_GEOMETRY, GEOMETRY_POLYGON);
-         SetSlider(h, PARAM_POINTS, 5);
-         SetPoint(h, PARAM_CENTER, 15, 10);
-         SetAngle(h, PARAM_ROTATION, 10);
-         SetFloat(h, PARAM_SIZE, 8);
-         SetPopup(h, PARAM_REPEAT, REPEAT_CYCLE);
-         SetPopup(h, PARAM_INTERPOLATION, INTERP_HSV_CW);
-         SetPopup(h, PARAM_BLEND_MODE, 20);  // Hue
+         HostControls(h).SetPopup(PARAM_GEOMETRY, GEOMETRY_POLYGON);
+         HostControls(h).SetSlider(PARAM_POINTS, 5);
+         HostControls(h).SetPoint(PARAM_CENTER, 15, 10);
+         HostControls(h).SetAngle(PARAM_ROTATION, 10);
+         HostControls(h).SetFloat(PARAM_SIZE, 8);
+         HostControls(h).SetPopup(PARAM_REPEAT, REPEAT_CYCLE);
+         HostControls(h).SetPopup(PARAM_INTERPOLATION, INTERP_HSV_CW);
+         HostControls(h).SetPopup(PARAM_BLEND_MODE, BLEND_MODE_HUE);
      }},
     {"Angular", PF_LRect{7, 3, 40, 21},
      [](Host& h) {
-         SetPopup(h, PARAM_GEOMETRY, GEOMETRY_ANGULAR);
-         SetPoint(h, PARAM_CENTER, 13, 11);
-         SetFloat(h, PARAM_DIVISIONS, 3);
-         SetPopup(h, PARAM_DIRECTION, DIRECTION_COUNTER_CLOCKWISE);
-         SetFloat(h, PARAM_OFFSET, 0.25);
-         SetFloat(h, PARAM_SPEED, 0.5);
-         SetPopup(h, PARAM_FALLOFF, FALLOFF_SMOOTH_OUT);
-         SetPopup(h, PARAM_INTERPOLATION, INTERP_HCL);
-         SetPopup(h, PARAM_BLEND_MODE, 1);  // None
+         HostControls(h).SetPopup(PARAM_GEOMETRY, GEOMETRY_ANGULAR);
+         HostControls(h).SetPoint(PARAM_CENTER, 13, 11);
+         HostControls(h).SetFloat(PARAM_DIVISIONS, 3);
+         HostControls(h).SetPopup(PARAM_DIRECTION, DIRECTION_COUNTER_CLOCKWISE);
+         HostControls(h).SetFloat(PARAM_OFFSET, 0.25);
+         HostControls(h).SetFloat(PARAM_SPEED, 0.5);
+         HostControls(h).SetPopup(PARAM_FALLOFF, FALLOFF_SMOOTH_OUT);
+         HostControls(h).SetPopup(PARAM_INTERPOLATION, INTERP_HCL);
+         HostControls(h).SetPopup(PARAM_BLEND_MODE, BLEND_MODE_NONE);
      }},
 };
 

@@ -167,7 +167,7 @@ TEST(FaultCampaign, QueryDynamicFlags)
         Scenario s;
         s.command = "QUERY_DYNAMIC_FLAGS";
         s.variant = "speed " + std::to_string(speed);
-        s.prepare = [speed](Host& h, bool) { SetFloat(h, PARAM_SPEED, speed); };
+        s.prepare = [speed](Host& h, bool) { HostControls(h).SetFloat(PARAM_SPEED, speed); };
         s.run = [speed](Host& h, bool) {
             return Send(
                 h, PF_Cmd_QUERY_DYNAMIC_FLAGS, nullptr,
@@ -249,9 +249,9 @@ TEST(FaultCampaign, UpdateParamsUi)
             s.command = "UPDATE_PARAMS_UI";
             s.variant = std::string(shape.name) + (start_off ? ", controls greyed and hidden" : ", controls shown");
             s.prepare = [shape, start_off](Host& h, bool) {
-                SetPopup(h, PARAM_GEOMETRY, shape.geometry);
-                SetPopup(h, PARAM_COORD_MODE, shape.coord_mode);
-                SetCheckbox(h, PARAM_DITHER, shape.geometry == GEOMETRY_POLYGON);
+                HostControls(h).SetPopup(PARAM_GEOMETRY, shape.geometry);
+                HostControls(h).SetPopup(PARAM_COORD_MODE, shape.coord_mode);
+                HostControls(h).SetCheckbox(PARAM_DITHER, shape.geometry == GEOMETRY_POLYGON);
                 for (int index : kUiRows) {
                     h.params().at(index).def.ui_flags = start_off ? PF_PUI_DISABLED : PF_PUI_NONE;
                     h.params().at(index).hidden = start_off;
@@ -358,32 +358,32 @@ struct ChangeCase {
 
 void PlaceByCenter(Host& h)
 {
-    SetPoint(h, PARAM_CENTER, 20.5, 12.25);
-    SetAngle(h, PARAM_ROTATION, 90);
-    SetFloat(h, PARAM_SIZE, 16);
+    HostControls(h).SetPoint(PARAM_CENTER, 20.5, 12.25);
+    HostControls(h).SetAngle(PARAM_ROTATION, 90);
+    HostControls(h).SetFloat(PARAM_SIZE, 16);
 }
 
 void PointsInUse(Host& h)
 {
-    SetPopup(h, PARAM_COORD_MODE, COORD_MODE_TWO_POINTS);
-    SetCheckbox(h, PARAM_POINTS_LIVE, true);
-    SetPoint(h, PARAM_START, 4, 30);
-    SetPoint(h, PARAM_END, 36.5, 2);
+    HostControls(h).SetPopup(PARAM_COORD_MODE, COORD_MODE_TWO_POINTS);
+    HostControls(h).SetCheckbox(PARAM_POINTS_LIVE, true);
+    HostControls(h).SetPoint(PARAM_START, 4, 30);
+    HostControls(h).SetPoint(PARAM_END, 36.5, 2);
 }
 
 TEST(FaultCampaign, UserChangedParam)
 {
     const auto to_points = [](Host& h) {
         PlaceByCenter(h);
-        SetPopup(h, PARAM_COORD_MODE, COORD_MODE_TWO_POINTS);  // the host stores the new value first
+        HostControls(h).SetPopup(PARAM_COORD_MODE, COORD_MODE_TWO_POINTS);  // the host stores the new value first
     };
     const auto to_center = [](Host& h) {
         PointsInUse(h);
-        SetPopup(h, PARAM_COORD_MODE, COORD_MODE_SIZE_ANGLE);
+        HostControls(h).SetPopup(PARAM_COORD_MODE, COORD_MODE_SIZE_ANGLE);
     };
     const auto linear_to_ellipse = [](Host& h) {
         PointsInUse(h);
-        SetPopup(h, PARAM_GEOMETRY, GEOMETRY_ELLIPSE);
+        HostControls(h).SetPopup(PARAM_GEOMETRY, GEOMETRY_ELLIPSE);
     };
     const std::vector<ChangeCase> cases = {
         {"Coord Mode to Two Points", PARAM_COORD_MODE, to_points},
@@ -396,10 +396,10 @@ TEST(FaultCampaign, UserChangedParam)
         {"Geometry Linear to Ellipse in Two Points, Center keyframed", PARAM_GEOMETRY, linear_to_ellipse,
          PARAM_CENTER},
         {"Geometry Ellipse to Rectangle (no switch)", PARAM_GEOMETRY,
-         [](Host& h) { SetPopup(h, PARAM_GEOMETRY, GEOMETRY_RECTANGLE); }},
-        {"Swap Colors", PARAM_SWAP, [](Host& h) { SetFloat(h, PARAM_END_OPACITY, 40); }},
-        {"Blend Mode", PARAM_BLEND_MODE, [](Host& h) { SetPopup(h, PARAM_BLEND_MODE, 25); }},
-        {"Dither (8-bit)", PARAM_DITHER, [](Host& h) { SetCheckbox(h, PARAM_DITHER, true); }},
+         [](Host& h) { HostControls(h).SetPopup(PARAM_GEOMETRY, GEOMETRY_RECTANGLE); }},
+        {"Swap Colors", PARAM_SWAP, [](Host& h) { HostControls(h).SetFloat(PARAM_END_OPACITY, 40); }},
+        {"Blend Mode", PARAM_BLEND_MODE, [](Host& h) { HostControls(h).SetPopup(PARAM_BLEND_MODE, BLEND_MODE_DITHER); }},
+        {"Dither (8-bit)", PARAM_DITHER, [](Host& h) { HostControls(h).SetCheckbox(PARAM_DITHER, true); }},
     };
     for (const ChangeCase& c : cases) {
         Scenario s;

@@ -7,6 +7,7 @@
 // blend mode (each line covers the six interpolations at the three depths). To regenerate them, only
 // from a build whose output is known to be right:
 //   PILO_WRITE_GOLDEN=tests/host/golden_renders.txt build/tests/host_tests --gtest_filter='GoldenRender*'
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -19,6 +20,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <tuple>
 
 #include "render_fixture.h"
@@ -34,7 +36,13 @@ constexpr A_long kLayerWidth = 47;
 constexpr A_long kLayerHeight = 31;
 
 // Every blend mode of the popup (its separators behave as Normal and are left out).
-constexpr int kBlendModes[] = {1, 2, 3, 4, 6, 7, 8, 9, 11, 12, 13, 14, 16, 17, 18, 20, 21, 22, 23, 25, 26};
+constexpr auto kBlendModes = [] {
+    std::array<int, 21> modes{};
+    std::size_t n = 0;
+    for (const BlendModeItem& item : kBlendModeItems)
+        if (std::string_view(item.text) != "(-") modes.at(n++) = item.value;
+    return modes;
+}();
 constexpr int kDepths[] = {8, 16, 32};
 
 using GroupKey = std::tuple<int, int, int, int>;  // shape, repeat, falloff, blend mode
@@ -149,7 +157,7 @@ protected:
         SetPopup(PARAM_BLEND_MODE, blend);
         SetPopup(PARAM_INTERPOLATION, interpolation);
         const bool two_points = shape == GEOMETRY_LINEAR && r.Next() % 3 == 0;
-        SetPopup(PARAM_COORD_MODE, two_points ? 2 : 1);
+        SetPopup(PARAM_COORD_MODE, two_points ? COORD_MODE_TWO_POINTS : COORD_MODE_SIZE_ANGLE);
         const double cx = -4.0 + static_cast<double>(r.Next() % 220) * 0.25;
         const double cy = -4.0 + static_cast<double>(r.Next() % 156) * 0.25;
         SetPoint(PARAM_CENTER, cx, cy);

@@ -1,53 +1,60 @@
 // A set-up effect instance with a user at its controls, and short ways to write parameter values.
 #pragma once
 
-#include <cmath>
+#include <functional>
 
 #include "common/params.h"
 #include "host_fixture.h"
+#include "param_setters.h"
 #include "interaction/interaction.h"
+
+// One value, as the user would enter it, in a definition of its own.
+class ValueOf : public ParamSetters<ValueOf> {
+public:
+    void EditParam(int, const std::function<void(PF_ParamDef&)>& edit) { edit(def); }
+    PF_ParamDef def{};
+};
 
 inline PF_ParamDef PopupValue(A_long value)
 {
-    PF_ParamDef def{};
-    def.u.pd.value = value;
-    return def;
+    ValueOf v;
+    v.SetPopup(0, value);
+    return v.def;
 }
 
 inline PF_ParamDef CheckboxValue(bool on)
 {
-    PF_ParamDef def{};
-    def.u.bd.value = on ? 1 : 0;
-    return def;
+    ValueOf v;
+    v.SetCheckbox(0, on);
+    return v.def;
 }
 
 inline PF_ParamDef PointValue(double x, double y)
 {
-    PF_ParamDef def{};
-    def.u.td.x_value = static_cast<PF_Fixed>(std::lround(x * 65536.0));
-    def.u.td.y_value = static_cast<PF_Fixed>(std::lround(y * 65536.0));
-    return def;
+    ValueOf v;
+    v.SetPoint(0, x, y);
+    return v.def;
 }
 
 inline PF_ParamDef AngleValue(double degrees)
 {
-    PF_ParamDef def{};
-    def.u.ad.value = static_cast<PF_Fixed>(std::lround(degrees * 65536.0));
-    return def;
+    ValueOf v;
+    v.SetAngle(0, degrees);
+    return v.def;
 }
 
 inline PF_ParamDef FloatValue(double value)
 {
-    PF_ParamDef def{};
-    def.u.fs_d.value = value;
-    return def;
+    ValueOf v;
+    v.SetFloat(0, value);
+    return v.def;
 }
 
 inline PF_ParamDef ColorValue(A_u_char alpha, A_u_char red, A_u_char green, A_u_char blue)
 {
-    PF_ParamDef def{};
-    def.u.cd.value = {alpha, red, green, blue};
-    return def;
+    ValueOf v;
+    v.SetColor(0, red, green, blue, alpha);
+    return v.def;
 }
 
 class InteractionTest : public HostTest {

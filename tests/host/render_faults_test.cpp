@@ -29,7 +29,7 @@ protected:
     {
         RenderTest::SetUp();
         UseBusyGradient();
-        SetPopup(PARAM_BLEND_MODE, 1);  // None: the gradient within the source alpha, so the source shows
+        SetPopup(PARAM_BLEND_MODE, BLEND_MODE_NONE);  // the gradient within the source alpha, so the source shows
     }
 
     // Renders the whole layer with one fault armed (counts restarted), then disarms it.

@@ -2,10 +2,10 @@
 // shape a render.
 #pragma once
 
-#include <cmath>
 #include <functional>
 
 #include "common/params.h"
+#include "host_controls.h"
 #include "host_fixture.h"
 #include "render/renderer.h"
 
@@ -20,7 +20,13 @@ inline pilo::World PatternedLayer(A_long width, A_long height, int depth)
     return layer;
 }
 
-class RenderTest : public HostTest {
+class RenderTest : public HostTest, public ParamSetters<RenderTest> {
+public:
+    void EditParam(int index, const std::function<void(PF_ParamDef&)>& edit)
+    {
+        HostControls(*host).EditParam(index, edit);
+    }
+
 protected:
     void SetUp() override { SetUpOnLayer(kWidth, kHeight); }
 
@@ -37,43 +43,6 @@ protected:
     static constexpr A_long kWidth = 150;
     static constexpr A_long kHeight = 94;
 
-    void Edit(int index, const std::function<void(PF_ParamDef&)>& edit)
-    {
-        PF_ParamDef value = host->params().at(index).def;
-        edit(value);
-        host->params().SetValue(index, value);
-    }
-    void SetPopup(int index, A_long value)
-    {
-        Edit(index, [&](PF_ParamDef& d) { d.u.pd.value = value; });
-    }
-    void SetFloat(int index, double value)
-    {
-        Edit(index, [&](PF_ParamDef& d) { d.u.fs_d.value = value; });
-    }
-    void SetSlider(int index, A_long value)
-    {
-        Edit(index, [&](PF_ParamDef& d) { d.u.sd.value = value; });
-    }
-    void SetAngle(int index, double degrees)
-    {
-        Edit(index, [&](PF_ParamDef& d) { d.u.ad.value = static_cast<PF_Fixed>(std::lround(degrees * 65536)); });
-    }
-    void SetPoint(int index, double x, double y)
-    {
-        Edit(index, [&](PF_ParamDef& d) {
-            d.u.td.x_value = static_cast<PF_Fixed>(std::lround(x * 65536));
-            d.u.td.y_value = static_cast<PF_Fixed>(std::lround(y * 65536));
-        });
-    }
-    void SetColor(int index, A_u_char red, A_u_char green, A_u_char blue)
-    {
-        Edit(index, [&](PF_ParamDef& d) { d.u.cd.value = PF_Pixel{255, red, green, blue}; });
-    }
-    void SetCheckbox(int index, bool on)
-    {
-        Edit(index, [&](PF_ParamDef& d) { d.u.bd.value = on ? 1 : 0; });
-    }
     void SetDither(bool on, A_long seed = 1000)
     {
         SetCheckbox(PARAM_DITHER, on);
@@ -81,18 +50,18 @@ protected:
     }
 
     // A gradient that changes quickly, wraps (Cycle) and blends, so that misplaced pixels show.
-    void UseBusyGradient(int geometry = 2)
+    void UseBusyGradient(int geometry = GEOMETRY_ELLIPSE)
     {
         SetPopup(PARAM_GEOMETRY, geometry);
         SetPoint(PARAM_CENTER, 61.25, 40.5);
         SetAngle(PARAM_ROTATION, 33);
         SetFloat(PARAM_SIZE, 23);
         SetFloat(PARAM_ASPECT, 60);
-        SetPopup(PARAM_REPEAT, 1);  // Cycle
+        SetPopup(PARAM_REPEAT, REPEAT_CYCLE);
         SetColor(PARAM_START_COLOR, 250, 40, 10);
         SetColor(PARAM_END_COLOR, 20, 90, 240);
         SetFloat(PARAM_END_OPACITY, 70);
-        SetPopup(PARAM_BLEND_MODE, 11);  // Overlay
+        SetPopup(PARAM_BLEND_MODE, BLEND_MODE_OVERLAY);
         SetFloat(PARAM_BLEND_OPACITY, 85);
     }
 };

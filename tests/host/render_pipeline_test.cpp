@@ -99,7 +99,7 @@ TEST_F(RenderTest, PaddedRowsGiveTheSamePixels)
 TEST_F(RenderTest, UncoveredOutputPixelsCompositeOverTransparentBlack)
 {
     UseBusyGradient();
-    SetPopup(PARAM_BLEND_MODE, 2);  // Normal: a transparent source stays transparent
+    SetPopup(PARAM_BLEND_MODE, BLEND_MODE_NORMAL);  // a transparent source stays transparent
     const World layer = PatternedLayer(kWidth, kHeight, 8);
     struct Case {
         const char* name;
@@ -161,10 +161,10 @@ TEST_F(RenderTest, HalfResolutionLayerAndGradient)
     host->SetLayerSize(1921, 41);
     ASSERT_EQ(host->Setup(), PF_Err_NONE);
     host->balance().Reset();
-    SetPopup(PARAM_GEOMETRY, 1);
+    SetPopup(PARAM_GEOMETRY, GEOMETRY_LINEAR);
     SetAngle(PARAM_ROTATION, 90);  // start colour on the left, end colour on the right
     SetFloat(PARAM_SIZE, 1000);
-    SetPopup(PARAM_BLEND_MODE, 1);  // None: the gradient itself
+    SetPopup(PARAM_BLEND_MODE, BLEND_MODE_NONE);  // the gradient itself
     World full_layer(1921, 41, 8);
     full_layer.Fill(PixelValue{1, 0, 0, 0});
     const World full = Renderer(*host, full_layer).Frame();

@@ -34,14 +34,14 @@ protected:
     void SetUp() override
     {
         RenderTest::SetUp();
-        SetPopup(PARAM_GEOMETRY, 1);
+        SetPopup(PARAM_GEOMETRY, GEOMETRY_LINEAR);
         SetPoint(PARAM_CENTER, 32, 8.5);
         SetAngle(PARAM_ROTATION, 0);
         SetFloat(PARAM_SIZE, 8);
-        SetPopup(PARAM_REPEAT, 3);  // Constant
+        SetPopup(PARAM_REPEAT, REPEAT_CONSTANT);
         SetColor(PARAM_START_COLOR, 255, 255, 255);
         SetColor(PARAM_END_COLOR, 0, 0, 0);
-        SetPopup(PARAM_BLEND_MODE, 1);  // None
+        SetPopup(PARAM_BLEND_MODE, BLEND_MODE_NONE);
     }
 
     World Render(int depth)

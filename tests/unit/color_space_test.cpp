@@ -20,9 +20,9 @@ const char* const kSpaceNames[] = {"", "RGB", "Linear RGB", "Lab", "HCL", "HSV C
 std::unique_ptr<GradInfo> Ramp(Rgb8 start, Rgb8 end, int interpolation)
 {
     ParamFixture f;
-    f.Color(PARAM_START_COLOR, start.r, start.g, start.b);
-    f.Color(PARAM_END_COLOR, end.r, end.g, end.b);
-    f.Popup(PARAM_INTERPOLATION, interpolation);
+    f.SetColor(PARAM_START_COLOR, start.r, start.g, start.b);
+    f.SetColor(PARAM_END_COLOR, end.r, end.g, end.b);
+    f.SetPopup(PARAM_INTERPOLATION, interpolation);
     return f.Build();
 }
 

@@ -202,9 +202,9 @@ TEST(CompositeTest, AlphaClasses)
 TEST(CompositeTest, NoneOverOpaqueLayerIsThePureGradient)
 {
     ParamFixture f;
-    f.Popup(PARAM_BLEND_MODE, 1);
-    f.Float(PARAM_START_OPACITY, 0.0);
-    f.Popup(PARAM_REPEAT, REPEAT_CONSTANT);
+    f.SetPopup(PARAM_BLEND_MODE, BLEND_MODE_NONE);
+    f.SetFloat(PARAM_START_OPACITY, 0.0);
+    f.SetPopup(PARAM_REPEAT, REPEAT_CONSTANT);
     const auto info = f.Build();  // rotation 180: from white 250 px above the centre to black 250 px below
     const ComputedPixel end = ComputeOutput(0.3, 0.3, 0.3, 1.0, 960, 1000, info.get());
     EXPECT_EQ(end.red, 0.0);

@@ -28,9 +28,9 @@ TEST(BuildGradInfoTest, TwoPointGeometry)
     for (const TwoPointCase& c : cases) {
         SCOPED_TRACE(c.name);
         ParamFixture f;
-        f.Popup(PARAM_COORD_MODE, COORD_MODE_TWO_POINTS);
-        f.Point(PARAM_START, c.sx, c.sy);
-        f.Point(PARAM_END, c.ex, c.ey);
+        f.SetPopup(PARAM_COORD_MODE, COORD_MODE_TWO_POINTS);
+        f.SetPoint(PARAM_START, c.sx, c.sy);
+        f.SetPoint(PARAM_END, c.ex, c.ey);
         f.in_data.output_origin_x = c.origin_x;
         f.in_data.output_origin_y = c.origin_y;
         f.in_data.downsample_x = {1, 2};  // distances between the points are used as delivered
@@ -47,9 +47,9 @@ TEST(BuildGradInfoTest, TwoPointGeometry)
 TEST(BuildGradInfoTest, CenterRotationAndSize)
 {
     ParamFixture f;
-    f.Point(PARAM_CENTER, 640.5, 360.25);
-    f.Angle(PARAM_ROTATION, 90.0);
-    f.Float(PARAM_SIZE, 500.0);
+    f.SetPoint(PARAM_CENTER, 640.5, 360.25);
+    f.SetAngle(PARAM_ROTATION, 90.0);
+    f.SetFloat(PARAM_SIZE, 500.0);
     f.in_data.output_origin_x = 40;
     f.in_data.output_origin_y = 60;
     const auto info = f.Build();
@@ -65,13 +65,13 @@ TEST(BuildGradInfoTest, OtherShapesIgnoreTwoPoints)
     for (int shape : {GEOMETRY_ELLIPSE, GEOMETRY_RECTANGLE, GEOMETRY_POLYGON, GEOMETRY_ANGULAR}) {
         SCOPED_TRACE(shape);
         ParamFixture f;
-        f.Popup(PARAM_GEOMETRY, shape);
-        f.Popup(PARAM_COORD_MODE, COORD_MODE_TWO_POINTS);
-        f.Point(PARAM_CENTER, 10, 20);
-        f.Point(PARAM_START, 500, 500);
-        f.Point(PARAM_END, 900, 100);
-        f.Angle(PARAM_ROTATION, 45);
-        f.Float(PARAM_SIZE, 123);
+        f.SetPopup(PARAM_GEOMETRY, shape);
+        f.SetPopup(PARAM_COORD_MODE, COORD_MODE_TWO_POINTS);
+        f.SetPoint(PARAM_CENTER, 10, 20);
+        f.SetPoint(PARAM_START, 500, 500);
+        f.SetPoint(PARAM_END, 900, 100);
+        f.SetAngle(PARAM_ROTATION, 45);
+        f.SetFloat(PARAM_SIZE, 123);
         const auto info = f.Build();
         EXPECT_EQ(info->center_x, 10);
         EXPECT_EQ(info->center_y, 20);
@@ -93,7 +93,7 @@ TEST(BuildGradInfoTest, SizeFollowsHorizontalDownsampleAndHasAFloor)
         ParamFixture f;
         f.in_data.downsample_x = {c.num, c.den};
         f.in_data.downsample_y = {1, 8};  // never applied
-        f.Float(PARAM_SIZE, c.size_param);
+        f.SetFloat(PARAM_SIZE, c.size_param);
         EXPECT_EQ(f.Build()->size, c.expected) << c.num << "/" << c.den << " x " << c.size_param;
     }
 }
@@ -112,8 +112,8 @@ TEST(BuildGradInfoTest, OffsetMovesWithSpeedOverTime)
         ParamFixture f;
         f.in_data.current_time = c.current_time;
         f.in_data.time_scale = c.time_scale;
-        f.Float(PARAM_SPEED, c.speed);
-        f.Float(PARAM_OFFSET, c.offset);
+        f.SetFloat(PARAM_SPEED, c.speed);
+        f.SetFloat(PARAM_OFFSET, c.offset);
         EXPECT_DOUBLE_EQ(f.Build()->offset, c.expected) << c.current_time << "/" << c.time_scale;
     }
 }
@@ -130,8 +130,8 @@ TEST(BuildGradInfoTest, PolygonPoints)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "shape " << c.shape << " points " << c.points_param);
         ParamFixture f;
-        f.Popup(PARAM_GEOMETRY, c.shape);
-        f.Slider(PARAM_POINTS, c.points_param);
+        f.SetPopup(PARAM_GEOMETRY, c.shape);
+        f.SetSlider(PARAM_POINTS, c.points_param);
         const auto info = f.Build();
         EXPECT_EQ(info->points, c.points);
         EXPECT_EQ(info->half_sector, kPi / c.points);
@@ -159,9 +159,9 @@ TEST(BuildGradInfoTest, DivisionsAndDirectionOnlyForAngular)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "shape " << c.shape << " divisions " << c.divisions_param);
         ParamFixture f;
-        f.Popup(PARAM_GEOMETRY, c.shape);
-        f.Float(PARAM_DIVISIONS, c.divisions_param);
-        f.Popup(PARAM_DIRECTION, c.direction);
+        f.SetPopup(PARAM_GEOMETRY, c.shape);
+        f.SetFloat(PARAM_DIVISIONS, c.divisions_param);
+        f.SetPopup(PARAM_DIRECTION, c.direction);
         const auto info = f.Build();
         EXPECT_EQ(info->divisions, c.divisions);
         EXPECT_EQ(info->division_angle, 6.283185307179586 / c.divisions);
@@ -180,8 +180,8 @@ TEST(BuildGradInfoTest, AspectOnlyForEllipseAndRectangle)
     };
     for (const auto& c : cases) {
         ParamFixture f;
-        f.Popup(PARAM_GEOMETRY, c.shape);
-        f.Float(PARAM_ASPECT, 50.0);
+        f.SetPopup(PARAM_GEOMETRY, c.shape);
+        f.SetFloat(PARAM_ASPECT, 50.0);
         EXPECT_EQ(f.Build()->aspect, c.aspect) << "shape " << c.shape;
     }
 }
@@ -200,7 +200,7 @@ TEST(BuildGradInfoTest, BlendModeMapping)
     };
     for (const auto& c : cases) {
         ParamFixture f;
-        f.Popup(PARAM_BLEND_MODE, c.popup);
+        f.SetPopup(PARAM_BLEND_MODE, c.popup);
         const auto info = f.Build();
         EXPECT_EQ(info->blend_kind, c.kind) << "popup " << c.popup;
         EXPECT_EQ(info->blend_op, c.op) << "popup " << c.popup;
@@ -210,11 +210,11 @@ TEST(BuildGradInfoTest, BlendModeMapping)
 TEST(BuildGradInfoTest, ChoicesAndRenderingSettingsAreCopied)
 {
     ParamFixture f;
-    f.Popup(PARAM_FALLOFF, 7);  // stored unchanged, evaluated as Linear
-    f.Popup(PARAM_REPEAT, REPEAT_MIRROR);
-    f.Float(PARAM_BLEND_OPACITY, 25.0);
-    f.Checkbox(PARAM_DITHER, 1);
-    f.Slider(PARAM_DITHER_SEED, 9999);
+    f.SetPopup(PARAM_FALLOFF, 7);  // stored unchanged, evaluated as Linear
+    f.SetPopup(PARAM_REPEAT, REPEAT_MIRROR);
+    f.SetFloat(PARAM_BLEND_OPACITY, 25.0);
+    f.SetCheckbox(PARAM_DITHER, 1);
+    f.SetSlider(PARAM_DITHER_SEED, 9999);
     const auto info = f.Build();
     EXPECT_EQ(info->falloff, 7);
     EXPECT_EQ(info->repeat, REPEAT_MIRROR);
@@ -230,10 +230,10 @@ TEST(BuildGradInfoTest, ChoicesAndRenderingSettingsAreCopied)
 TEST(BuildGradInfoTest, RampEndpointsAndOpacity)
 {
     ParamFixture f;
-    f.Color(PARAM_START_COLOR, 200, 10, 77, /*alpha ignored*/ 0);
-    f.Color(PARAM_END_COLOR, 13, 250, 128);
-    f.Float(PARAM_START_OPACITY, 20.0);
-    f.Float(PARAM_END_OPACITY, 90.0);
+    f.SetColor(PARAM_START_COLOR, 200, 10, 77, /*alpha ignored*/ 0);
+    f.SetColor(PARAM_END_COLOR, 13, 250, 128);
+    f.SetFloat(PARAM_START_OPACITY, 20.0);
+    f.SetFloat(PARAM_END_OPACITY, 90.0);
     const auto info = f.Build();
     EXPECT_EQ(info->ramp_red[0], 200 / 255.0);
     EXPECT_EQ(info->ramp_green[0], 10 / 255.0);

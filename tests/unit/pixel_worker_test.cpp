@@ -27,8 +27,8 @@ struct FlatGradient {
 
     FlatGradient(double colour, double alpha, int blend_mode = 1)
     {
-        fixture.Popup(PARAM_BLEND_MODE, blend_mode);
-        fixture.Popup(PARAM_REPEAT, REPEAT_CONSTANT);
+        fixture.SetPopup(PARAM_BLEND_MODE, blend_mode);
+        fixture.SetPopup(PARAM_REPEAT, REPEAT_CONSTANT);
         info = fixture.Build();
         for (int i = 0; i <= RAMP_STEPS; ++i) {
             info->ramp_red[i] = info->ramp_green[i] = info->ramp_blue[i] = colour;
@@ -181,19 +181,19 @@ TEST(PixelWorkerTest, FlatRegionTablesMatchTheFullComputation)
         for (int shape = GEOMETRY_LINEAR; shape <= GEOMETRY_POLYGON; ++shape) {
             for (int falloff = 1; falloff <= 4; ++falloff) {
                 ParamFixture fixture;
-                fixture.Popup(PARAM_GEOMETRY, shape);
-                fixture.Popup(PARAM_REPEAT, REPEAT_CONSTANT);
-                fixture.Popup(PARAM_FALLOFF, falloff);
-                fixture.Popup(PARAM_BLEND_MODE, mode);
-                fixture.Point(PARAM_CENTER, 20, 20);
-                fixture.Float(PARAM_SIZE, 6);
-                fixture.Float(PARAM_OFFSET, 0.3);
-                fixture.Float(PARAM_ASPECT, 70);
-                fixture.Color(PARAM_START_COLOR, 200, 10, 77);
-                fixture.Color(PARAM_END_COLOR, 13, 250, 128);
-                fixture.Float(PARAM_START_OPACITY, 80);
-                fixture.Float(PARAM_END_OPACITY, 30);
-                fixture.Float(PARAM_BLEND_OPACITY, 65);
+                fixture.SetPopup(PARAM_GEOMETRY, shape);
+                fixture.SetPopup(PARAM_REPEAT, REPEAT_CONSTANT);
+                fixture.SetPopup(PARAM_FALLOFF, falloff);
+                fixture.SetPopup(PARAM_BLEND_MODE, mode);
+                fixture.SetPoint(PARAM_CENTER, 20, 20);
+                fixture.SetFloat(PARAM_SIZE, 6);
+                fixture.SetFloat(PARAM_OFFSET, 0.3);
+                fixture.SetFloat(PARAM_ASPECT, 70);
+                fixture.SetColor(PARAM_START_COLOR, 200, 10, 77);
+                fixture.SetColor(PARAM_END_COLOR, 13, 250, 128);
+                fixture.SetFloat(PARAM_START_OPACITY, 80);
+                fixture.SetFloat(PARAM_END_OPACITY, 30);
+                fixture.SetFloat(PARAM_BLEND_OPACITY, 65);
                 std::unique_ptr<GradInfo> tables = fixture.Build();
                 PrepareFlatRegions8(*tables);
                 if (CompositeGroupOf(tables->blend_kind, tables->blend_op) != COMPOSITE_SEPARABLE) {
@@ -238,9 +238,9 @@ TEST(PixelWorkerTest, FlatRegionTablesOnlyWhereTheyApply)
                   {GEOMETRY_LINEAR, REPEAT_CYCLE, 0}, {GEOMETRY_ELLIPSE, REPEAT_MIRROR, 0}};
     for (const auto& c : kCases) {
         ParamFixture fixture;
-        fixture.Popup(PARAM_GEOMETRY, c.shape);
-        fixture.Popup(PARAM_REPEAT, c.repeat);
-        fixture.Checkbox(PARAM_DITHER, c.dither);
+        fixture.SetPopup(PARAM_GEOMETRY, c.shape);
+        fixture.SetPopup(PARAM_REPEAT, c.repeat);
+        fixture.SetCheckbox(PARAM_DITHER, c.dither);
         std::unique_ptr<GradInfo> info = fixture.Build();
         info->has_flat_regions = 1;
         PrepareFlatRegions8(*info);

@@ -19,10 +19,10 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 std::unique_ptr<GradInfo> ShapeInfo(int shape, void (*tweak)(ParamFixture&) = nullptr)
 {
     ParamFixture f;
-    f.Popup(PARAM_GEOMETRY, shape);
-    f.Point(PARAM_CENTER, 50.5, 50.5);
-    f.Angle(PARAM_ROTATION, 0.0);
-    f.Float(PARAM_SIZE, 100.0);
+    f.SetPopup(PARAM_GEOMETRY, shape);
+    f.SetPoint(PARAM_CENTER, 50.5, 50.5);
+    f.SetAngle(PARAM_ROTATION, 0.0);
+    f.SetFloat(PARAM_SIZE, 100.0);
     if (tweak)
         tweak(f);
     return f.Build();
@@ -44,9 +44,9 @@ void ExpectField(const GradInfo& info, const FieldCase& c, double tolerance)
 TEST(ShapeFieldTest, Linear)
 {
     ParamFixture f;
-    f.Point(PARAM_CENTER, 50, 50);
-    f.Angle(PARAM_ROTATION, 0.0);
-    f.Float(PARAM_SIZE, 100.0);
+    f.SetPoint(PARAM_CENTER, 50, 50);
+    f.SetAngle(PARAM_ROTATION, 0.0);
+    f.SetFloat(PARAM_SIZE, 100.0);
     const auto info = f.Build();
     // Up is toward the end colour.
     for (const FieldCase& c : {FieldCase{"top row", 49, 0, 0.995, 0.01}, FieldCase{"bottom row", 49, 99, 0.005, 0.01},
@@ -57,9 +57,9 @@ TEST(ShapeFieldTest, Linear)
 TEST(ShapeFieldTest, LinearTwoPointsRunsFromStartToEnd)
 {
     ParamFixture f;
-    f.Popup(PARAM_COORD_MODE, COORD_MODE_TWO_POINTS);
-    f.Point(PARAM_START, 10.5, 20.5);
-    f.Point(PARAM_END, 110.5, 20.5);
+    f.SetPopup(PARAM_COORD_MODE, COORD_MODE_TWO_POINTS);
+    f.SetPoint(PARAM_START, 10.5, 20.5);
+    f.SetPoint(PARAM_END, 110.5, 20.5);
     const auto info = f.Build();
     EXPECT_NEAR(ShapeFieldAt(10, 20, *info).t, 0.0, 1e-12);
     EXPECT_NEAR(ShapeFieldAt(110, 20, *info).t, 1.0, 1e-12);
@@ -68,7 +68,7 @@ TEST(ShapeFieldTest, LinearTwoPointsRunsFromStartToEnd)
 
 TEST(ShapeFieldTest, Ellipse)
 {
-    const auto info = ShapeInfo(GEOMETRY_ELLIPSE, [](ParamFixture& f) { f.Float(PARAM_ASPECT, 50.0); });
+    const auto info = ShapeInfo(GEOMETRY_ELLIPSE, [](ParamFixture& f) { f.SetFloat(PARAM_ASPECT, 50.0); });
     const FieldCase cases[] = {
         {"100 above", 50, -50, 1.0, 0.01},
         {"50 to the right", 100, 50, 1.0, 0.02},
@@ -81,7 +81,7 @@ TEST(ShapeFieldTest, Ellipse)
 
 TEST(ShapeFieldTest, RectangleTakesTheAxisBranchOnTheDiagonal)
 {
-    const auto info = ShapeInfo(GEOMETRY_RECTANGLE, [](ParamFixture& f) { f.Float(PARAM_ASPECT, 50.0); });
+    const auto info = ShapeInfo(GEOMETRY_RECTANGLE, [](ParamFixture& f) { f.SetFloat(PARAM_ASPECT, 50.0); });
     const FieldCase cases[] = {
         {"a|u| == |v|", 70, 10, 0.4, 0.01},    // u = 40, v = 20
         {"a|u| < |v|", 71, 10, 0.42, 0.02},    // u = 40, v = 21
@@ -93,7 +93,7 @@ TEST(ShapeFieldTest, RectangleTakesTheAxisBranchOnTheDiagonal)
 
 TEST(ShapeFieldTest, Polygon)
 {
-    const auto triangle = ShapeInfo(GEOMETRY_POLYGON, [](ParamFixture& f) { f.Slider(PARAM_POINTS, 3); });
+    const auto triangle = ShapeInfo(GEOMETRY_POLYGON, [](ParamFixture& f) { f.SetSlider(PARAM_POINTS, 3); });
     const double rate = (1.0 / std::cos(kPi / 3)) / 100.0;
     const FieldCase triangle_cases[] = {
         {"corner straight up", 50, -50, 1.0, rate},
@@ -104,7 +104,7 @@ TEST(ShapeFieldTest, Polygon)
         ExpectField(*triangle, c, 1e-9);
 
     // Two points: a band along the axis, t = 1 at size pixels to either side.
-    const auto band = ShapeInfo(GEOMETRY_POLYGON, [](ParamFixture& f) { f.Slider(PARAM_POINTS, 2); });
+    const auto band = ShapeInfo(GEOMETRY_POLYGON, [](ParamFixture& f) { f.SetSlider(PARAM_POINTS, 2); });
     const FieldCase band_cases[] = {
         {"100 right", 150, 50, 1.0, 0.01}, {"100 left", -50, 50, 1.0, 0.01}, {"on the axis", 50, -900, 0.0, 0.01}};
     for (const FieldCase& c : band_cases)
@@ -123,16 +123,16 @@ TEST(ShapeFieldTest, Angular)
     for (const FieldCase& c : cw_cases)
         ExpectField(*cw, c, 1e-12);
 
-    const auto ccw = ShapeInfo(GEOMETRY_ANGULAR, [](ParamFixture& f) { f.Popup(PARAM_DIRECTION, 2); });
+    const auto ccw = ShapeInfo(GEOMETRY_ANGULAR, [](ParamFixture& f) { f.SetPopup(PARAM_DIRECTION, 2); });
     ExpectField(*ccw, {"ccw right", 100, 50, 0.75, 1 / (50.0 * tau)}, 1e-12);
 
-    const auto three = ShapeInfo(GEOMETRY_ANGULAR, [](ParamFixture& f) { f.Float(PARAM_DIVISIONS, 3.0); });
+    const auto three = ShapeInfo(GEOMETRY_ANGULAR, [](ParamFixture& f) { f.SetFloat(PARAM_DIVISIONS, 3.0); });
     ExpectField(*three, {"three divisions, left", 0, 50, 2.25, 3 / (50.0 * tau)}, 1e-12);
 
     // Offset 1 turns the pattern by one division.
     const auto shifted = ShapeInfo(GEOMETRY_ANGULAR, [](ParamFixture& f) {
-        f.Float(PARAM_DIVISIONS, 4.0);
-        f.Float(PARAM_OFFSET, 1.0);
+        f.SetFloat(PARAM_DIVISIONS, 4.0);
+        f.SetFloat(PARAM_OFFSET, 1.0);
     });
     ExpectField(*shifted, {"offset one division, right", 100, 50, 0.0, 4 / (50.0 * tau)}, 1e-12);
     ExpectField(*shifted, {"offset one division, down", 50, 100, 1.0, 4 / (50.0 * tau)}, 1e-12);
@@ -233,7 +233,7 @@ TEST(FalloffTest, Curves)
 TEST(RampLookupTest, InterpolatesBetweenEntries)
 {
     ParamFixture f;  // white to black in RGB
-    f.Float(PARAM_END_OPACITY, 0.0);
+    f.SetFloat(PARAM_END_OPACITY, 0.0);
     const auto info = f.Build();
     const GradientColor end = LookupRamp(1.0, *info);
     EXPECT_EQ(end.red, info->ramp_red[RAMP_STEPS]);
@@ -263,11 +263,11 @@ TEST(RampLookupTest, IndexStaysInRangeForAnyPosition)
 TEST(SmoothingTest, WeightAcrossACycleWrap)
 {
     ParamFixture f;  // white to black
-    f.Popup(PARAM_REPEAT, REPEAT_CYCLE);
-    f.Angle(PARAM_ROTATION, 0.0);
-    f.Float(PARAM_SIZE, 100.0);
-    f.Point(PARAM_CENTER, 0.0, 0.0);
-    f.Float(PARAM_OFFSET, -2.507);  // pixel (0, 0): t = -0.5 / 100 + 0.5 + 2.507 = 3.002
+    f.SetPopup(PARAM_REPEAT, REPEAT_CYCLE);
+    f.SetAngle(PARAM_ROTATION, 0.0);
+    f.SetFloat(PARAM_SIZE, 100.0);
+    f.SetPoint(PARAM_CENTER, 0.0, 0.0);
+    f.SetFloat(PARAM_OFFSET, -2.507);  // pixel (0, 0): t = -0.5 / 100 + 0.5 + 2.507 = 3.002
     const auto info = f.Build();
 
     const ShapeSample sample = ShapeFieldAt(0, 0, *info);
@@ -313,9 +313,9 @@ TEST(SmoothingTest, JumpsByShapeAndRepeat)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ParamFixture f;
-        f.Popup(PARAM_GEOMETRY, c.shape);
-        f.Popup(PARAM_REPEAT, c.repeat);
-        f.Float(PARAM_DIVISIONS, c.divisions);
+        f.SetPopup(PARAM_GEOMETRY, c.shape);
+        f.SetPopup(PARAM_REPEAT, c.repeat);
+        f.SetFloat(PARAM_DIVISIONS, c.divisions);
         const auto info = f.Build();
         const GradientJump jump = NearestJump(c.t, *info);
         EXPECT_EQ(jump.exists, c.exists);
@@ -345,10 +345,10 @@ TEST(HostileInfoTest, EveryShapeSurvivesDegenerateValues)
     for (int shape = 0; shape <= 6; ++shape) {
         for (int repeat = 0; repeat <= 3; ++repeat) {
             ParamFixture f;
-            f.Popup(PARAM_GEOMETRY, shape);
-            f.Slider(PARAM_POINTS, 3 + shape);
-            f.Popup(PARAM_REPEAT, repeat);
-            f.Popup(PARAM_BLEND_MODE, 2 + 7 * repeat);  // Normal, Overlay, Luminosity, Color
+            f.SetPopup(PARAM_GEOMETRY, shape);
+            f.SetSlider(PARAM_POINTS, 3 + shape);
+            f.SetPopup(PARAM_REPEAT, repeat);
+            f.SetPopup(PARAM_BLEND_MODE, 2 + 7 * repeat);  // Normal, Overlay, Luminosity, Color
             const auto base = f.Build();
             for (size_t fi = 0; fi < std::size(fields); ++fi) {
                 const Field field = fields[fi];
@@ -380,8 +380,8 @@ TEST(HostileInfoTest, HugeSizeAndZeroAspectGiveFiniteColours)
 {
     for (int shape : {GEOMETRY_LINEAR, GEOMETRY_ELLIPSE, GEOMETRY_RECTANGLE, GEOMETRY_POLYGON}) {
         ParamFixture f;
-        f.Popup(PARAM_GEOMETRY, shape);
-        f.Popup(PARAM_REPEAT, REPEAT_CYCLE);
+        f.SetPopup(PARAM_GEOMETRY, shape);
+        f.SetPopup(PARAM_REPEAT, REPEAT_CYCLE);
         const auto info = f.Build();
         info->size = 1e308;
         info->aspect = 0.0;
