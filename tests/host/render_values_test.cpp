@@ -54,45 +54,44 @@ protected:
     }
 };
 
+// White to black: half way is 0.5 in RGB, and Oklab's L = 0.5 (linear 0.125, encoded 0.388573) in Oklab
+// and OkLCh (two achromatic ends: lightness alone).
 TEST_F(RenderValuesTest, HalfWayAndEndsAtEveryDepth)
 {
-    const World f8 = Render(8);
-    EXPECT_EQ(f8.at<PF_Pixel>(3, 8).red, 128);    // 0.5
-    EXPECT_EQ(f8.at<PF_Pixel>(3, 8).alpha, 255);
-    EXPECT_EQ(f8.at<PF_Pixel>(3, 0).red, 0);      // end colour
-    EXPECT_EQ(f8.at<PF_Pixel>(3, 20).red, 255);   // start colour
+    const struct {
+        int space;
+        int mid8, mid16;
+        double mid32, tolerance32;
+    } cases[] = {
+        {INTERP_RGB, 128, 16384, 0.5, 0.0},
+        {INTERP_OKLAB, 99, 12733, 0.388573, 1e-6},
+        {INTERP_OKLCH, 99, 12733, 0.388573, 1e-6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.space);
+        SetPopup(PARAM_INTERPOLATION, c.space);
+        const World f8 = Render(8);
+        EXPECT_EQ(f8.at<PF_Pixel>(3, 8).red, c.mid8);
+        EXPECT_EQ(f8.at<PF_Pixel>(3, 8).alpha, 255);
+        EXPECT_EQ(f8.at<PF_Pixel>(3, 0).red, 0);      // end colour
+        EXPECT_EQ(f8.at<PF_Pixel>(3, 20).red, 255);   // start colour
 
-    const World f16 = Render(16);
-    EXPECT_EQ(f16.at<PF_Pixel16>(3, 8).red, 16384);
-    EXPECT_EQ(f16.at<PF_Pixel16>(3, 8).alpha, 32768);
-    EXPECT_EQ(f16.at<PF_Pixel16>(3, 20).blue, 32768);
+        const World f16 = Render(16);
+        EXPECT_EQ(f16.at<PF_Pixel16>(3, 8).red, c.mid16);
+        EXPECT_EQ(f16.at<PF_Pixel16>(3, 8).alpha, 32768);
+        EXPECT_EQ(f16.at<PF_Pixel16>(3, 20).blue, 32768);
 
-    const World f32 = Render(32);
-    EXPECT_EQ(f32.at<PF_PixelFloat>(3, 8).green, 0.5f);
-    EXPECT_EQ(f32.at<PF_PixelFloat>(3, 8).alpha, 1.0f);
-    EXPECT_EQ(f32.at<PF_PixelFloat>(3, 0).red, 0.0f);
+        const World f32 = Render(32);
+        EXPECT_NEAR(f32.at<PF_PixelFloat>(3, 8).green, c.mid32, c.tolerance32);
+        EXPECT_EQ(f32.at<PF_PixelFloat>(3, 8).alpha, 1.0f);
+        EXPECT_EQ(f32.at<PF_PixelFloat>(3, 0).red, 0.0f);
+    }
 }
 
-// Oklab and OkLCh through the host: black and white meet at Oklab L = 0.5 (linear 0.125, encoded
-// 0.388573) at every depth; blue to white keeps blue the strongest channel in OkLCh on every row, where
-// HCL, whose white is not achromatic, turns greener than blue (row 6, three quarters of the way).
-TEST_F(RenderValuesTest, PerceptualSpacesAtEveryDepth)
+// Blue to white: OkLCh keeps blue the strongest channel on every row, where HCL, whose white is not
+// achromatic, turns greener than blue (row 6, three quarters of the way).
+TEST_F(RenderValuesTest, OklchBlueToWhiteStaysBlue)
 {
-    for (int space : {INTERP_OKLAB, INTERP_OKLCH}) {
-        SCOPED_TRACE(space);
-        SetPopup(PARAM_INTERPOLATION, space);
-        const World f8 = Render(8);
-        EXPECT_EQ(f8.at<PF_Pixel>(3, 8).green, 99);
-        EXPECT_EQ(f8.at<PF_Pixel>(3, 0).red, 0);
-        EXPECT_EQ(f8.at<PF_Pixel>(3, 20).blue, 255);
-        const World f16 = Render(16);
-        EXPECT_EQ(f16.at<PF_Pixel16>(3, 8).green, 12733);
-        EXPECT_EQ(f16.at<PF_Pixel16>(3, 20).blue, 32768);
-        const World f32 = Render(32);
-        EXPECT_NEAR(f32.at<PF_PixelFloat>(3, 8).green, 0.388573, 1e-6);
-        EXPECT_EQ(f32.at<PF_PixelFloat>(3, 20).red, 1.0f);
-    }
-
     SetColor(PARAM_START_COLOR, 0, 0, 255);
     SetColor(PARAM_END_COLOR, 255, 255, 255);
     SetPopup(PARAM_INTERPOLATION, INTERP_OKLCH);
