@@ -60,7 +60,6 @@ class OverlayTest : public HostTest {
 protected:
     void SetUp() override
     {
-        session.reset();
         HostTest::SetUp();
         host->SetLayerSize(kW, kH);
         session = std::make_unique<OverlaySession>(*host);
@@ -169,41 +168,44 @@ TEST_F(OverlayTest, HandledWithoutDrawingInPremiereOrWithoutDrawingReference)
 
 // ---- the drawing plan ----
 
-TEST_F(OverlayTest, DrawingPlanPerShape)
+struct DrawingPlanCase {
+    const char* name;
+    std::vector<std::pair<const char*, const char*>> params;
+    std::vector<int> shape;  // see Shape()
+};
+
+const DrawingPlanCase kDrawingPlanCases[] = {
+    {"linear", {{"Gradient Geometry", "Linear"}}, {2, 2, 2, 3, 0, 0}},
+    {"linear_two_points", {{"Gradient Geometry", "Linear"}, {"Coord Mode", "Two Points"}}, {2, 2, 2, 3, 0, 0}},
+    // Level 0 has radius 0 and draws nothing.
+    {"ellipse", {{"Gradient Geometry", "Ellipse"}}, {-96, 2, 3, 0, 0}},
+    {"rectangle", {{"Gradient Geometry", "Rectangle"}}, {-4, 2, 3, 0, 0}},
+    {"polygon_5", {{"Gradient Geometry", "Polygon"}, {"Form Points", "5"}}, {-5, 2, 3, 0, 0}},
+    {"polygon_64", {{"Gradient Geometry", "Polygon"}, {"Form Points", "64"}}, {-64, 2, 3, 0, 0}},
+    // Two lines, no axis mark, no arrowhead, only the centre marker.
+    {"polygon_2", {{"Gradient Geometry", "Polygon"}, {"Form Points", "2"}}, {2, 2, 0}},
+    {"angular", {{"Gradient Geometry", "Angular"}}, {2, 2, 97, 3, 0, 0}},
+    {"angular_2", {{"Gradient Geometry", "Angular"}, {"Form Divisions", "2"}}, {2, 2, 49, 3, 0, 0}},
+    {"angular_96_7", {{"Gradient Geometry", "Angular"}, {"Form Divisions", "13.714285714285714"}},
+     {2, 2, 9, 3, 0, 0}},
+    {"angular_5", {{"Gradient Geometry", "Angular"}, {"Form Divisions", "5"}}, {2, 2, 21, 3, 0, 0}},
+    {"angular_96", {{"Gradient Geometry", "Angular"}, {"Form Divisions", "96"}}, {2, 2, 2, 3, 0, 0}},
+    {"angular_512", {{"Gradient Geometry", "Angular"}, {"Form Divisions", "512"}}, {2, 2, 2, 3, 0, 0}},
+};
+
+// Each case on an instance of its own; the tear-down checks its balance sheet.
+class DrawingPlanTest : public OverlayTest, public ::testing::WithParamInterface<DrawingPlanCase> {};
+
+TEST_P(DrawingPlanTest, PerShape)
 {
-    struct Case {
-        const char* name;
-        std::vector<std::pair<const char*, const char*>> params;
-        std::vector<int> shape;  // see Shape()
-    };
-    const Case cases[] = {
-        {"linear", {{"Gradient Geometry", "Linear"}}, {2, 2, 2, 3, 0, 0}},
-        {"linear two points", {{"Gradient Geometry", "Linear"}, {"Coord Mode", "Two Points"}}, {2, 2, 2, 3, 0, 0}},
-        // Level 0 has radius 0 and draws nothing.
-        {"ellipse", {{"Gradient Geometry", "Ellipse"}}, {-96, 2, 3, 0, 0}},
-        {"rectangle", {{"Gradient Geometry", "Rectangle"}}, {-4, 2, 3, 0, 0}},
-        {"polygon 5", {{"Gradient Geometry", "Polygon"}, {"Form Points", "5"}}, {-5, 2, 3, 0, 0}},
-        {"polygon 64", {{"Gradient Geometry", "Polygon"}, {"Form Points", "64"}}, {-64, 2, 3, 0, 0}},
-        // Two lines, no axis mark, no arrowhead, only the centre marker.
-        {"polygon 2", {{"Gradient Geometry", "Polygon"}, {"Form Points", "2"}}, {2, 2, 0}},
-        {"angular", {{"Gradient Geometry", "Angular"}}, {2, 2, 97, 3, 0, 0}},
-        {"angular 2", {{"Gradient Geometry", "Angular"}, {"Form Divisions", "2"}}, {2, 2, 49, 3, 0, 0}},
-        {"angular 96/7", {{"Gradient Geometry", "Angular"}, {"Form Divisions", "13.714285714285714"}},
-         {2, 2, 9, 3, 0, 0}},
-        {"angular 5", {{"Gradient Geometry", "Angular"}, {"Form Divisions", "5"}}, {2, 2, 21, 3, 0, 0}},
-        {"angular 96", {{"Gradient Geometry", "Angular"}, {"Form Divisions", "96"}}, {2, 2, 2, 3, 0, 0}},
-        {"angular 512", {{"Gradient Geometry", "Angular"}, {"Form Divisions", "512"}}, {2, 2, 2, 3, 0, 0}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        SetUp();
-        Set({{"Gradient Size", "30"}});
-        Set(c.params);
-        EXPECT_EQ(Shape(Draw()), c.shape);
-        for (const auto& item : session->recording().items) EXPECT_TRUE(item.shadow);
-        EXPECT_TRUE(host->balance().Clean()) << host->balance().Report();
-    }
+    Set({{"Gradient Size", "30"}});
+    Set(GetParam().params);
+    EXPECT_EQ(Shape(Draw()), GetParam().shape);
+    for (const auto& item : session->recording().items) EXPECT_TRUE(item.shadow);
 }
+
+INSTANTIATE_TEST_SUITE_P(Shapes, DrawingPlanTest, ::testing::ValuesIn(kDrawingPlanCases),
+                         [](const ::testing::TestParamInfo<DrawingPlanCase>& info) { return info.param.name; });
 
 TEST_F(OverlayTest, LinearTwoPointsRunsFromStartToEnd)
 {
