@@ -2,6 +2,7 @@
 // Reported as ns_per_px (seconds per pixel, shown with its SI prefix) and items_per_second.
 #include <benchmark/benchmark.h>
 
+#include "gradient/composite.h"
 #include "param_fixture.h"
 
 namespace {

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "fuzz_values.h"
+#include "gradient/composite.h"
 #include "gradient/grad_info.h"
 #include "render/pixel_workers.h"
 

@@ -14,6 +14,10 @@ struct HsvColor {
     double hue, saturation, value;
 };
 
+// sRGB-encoded colour (0..1) to CIE Lab (D65) and back; LabToSrgb clamps to [0, 1].
+void SrgbToLab(double r, double g, double b, double* L, double* a, double* b_out);
+void LabToSrgb(double L, double a, double b, double* r, double* g, double* b_out);
+
 // Gradient position of ramp entry i (i ÷ 1024) and the straight blend used for every channel.
 inline double RampFraction(int i)
 {

@@ -13,6 +13,17 @@
 #include "gradient/grad_info.h"
 #include "gradient/shape_field.h"
 
+// The gradient at pixel (x, y) composited over the source pixel (channels on the 0..1 scale).
+// Pure: reads info and its arguments only; no allocation, no exception, no host call.
+ComputedPixel ComputeOutput(double src_red, double src_green, double src_blue, double src_alpha, int x, int y,
+                            const GradInfo* info);
+
+// One channel of a separable blend: c source, e gradient, op a BLEND_OP_ value, k coverage.
+double ApplyBlend(double c, double e, int op, double k);
+
+// Position-and-seed hash noise in [0, 1]; the seed is dither_seed XOR seed_xor.
+double DitherNoise(int x, int y, const GradInfo& info, uint32_t seed_xor = 0);
+
 // Straight colour without alpha, for the non-separable blend modes.
 struct BlendColor {
     double red, green, blue;

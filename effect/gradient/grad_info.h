@@ -83,18 +83,3 @@ void BuildGradInfo(PF_InData* in_data, PF_ParamDef** params, GradInfo& info);
 // Recomputes the derived per-render constants; BuildGradInfo ends with it. Call it again after
 // changing size, aspect, cos_half_sector, offset, divisions, division_angle, repeat or the ramp by hand.
 void DeriveRenderConstants(GradInfo& info);
-
-// The gradient at pixel (x, y) composited over the source pixel (channels on the 0..1 scale).
-// Pure: reads info and its arguments only; no allocation, no exception, no host call.
-ComputedPixel ComputeOutput(double src_red, double src_green, double src_blue, double src_alpha, int x, int y,
-                            const GradInfo* info);
-
-// One channel of a separable blend: c source, e gradient, op a BLEND_OP_ value, k coverage.
-double ApplyBlend(double c, double e, int op, double k);
-
-// Position-and-seed hash noise in [0, 1]; the seed is dither_seed XOR seed_xor.
-double DitherNoise(int x, int y, const GradInfo& info, uint32_t seed_xor = 0);
-
-// sRGB-encoded colour (0..1) to CIE Lab (D65) and back; LabToSrgb clamps to [0, 1].
-void SrgbToLab(double r, double g, double b, double* L, double* a, double* b_out);
-void LabToSrgb(double L, double a, double b, double* r, double* g, double* b_out);

@@ -15,46 +15,22 @@ public:
     PF_ParamDef def{};
 };
 
-inline PF_ParamDef PopupValue(A_long value)
+template <typename Set>
+PF_ParamDef MakeValue(Set set)
 {
-    ValueOf v;
-    v.SetPopup(0, value);
-    return v.def;
+    ValueOf value;
+    set(value);
+    return value.def;
 }
 
-inline PF_ParamDef CheckboxValue(bool on)
-{
-    ValueOf v;
-    v.SetCheckbox(0, on);
-    return v.def;
-}
-
-inline PF_ParamDef PointValue(double x, double y)
-{
-    ValueOf v;
-    v.SetPoint(0, x, y);
-    return v.def;
-}
-
-inline PF_ParamDef AngleValue(double degrees)
-{
-    ValueOf v;
-    v.SetAngle(0, degrees);
-    return v.def;
-}
-
-inline PF_ParamDef FloatValue(double value)
-{
-    ValueOf v;
-    v.SetFloat(0, value);
-    return v.def;
-}
-
+inline PF_ParamDef PopupValue(A_long v) { return MakeValue([&](ValueOf& d) { d.SetPopup(0, v); }); }
+inline PF_ParamDef CheckboxValue(bool on) { return MakeValue([&](ValueOf& d) { d.SetCheckbox(0, on); }); }
+inline PF_ParamDef PointValue(double x, double y) { return MakeValue([&](ValueOf& d) { d.SetPoint(0, x, y); }); }
+inline PF_ParamDef AngleValue(double degrees) { return MakeValue([&](ValueOf& d) { d.SetAngle(0, degrees); }); }
+inline PF_ParamDef FloatValue(double v) { return MakeValue([&](ValueOf& d) { d.SetFloat(0, v); }); }
 inline PF_ParamDef ColorValue(A_u_char alpha, A_u_char red, A_u_char green, A_u_char blue)
 {
-    ValueOf v;
-    v.SetColor(0, red, green, blue, alpha);
-    return v.def;
+    return MakeValue([&](ValueOf& d) { d.SetColor(0, red, green, blue, alpha); });
 }
 
 class InteractionTest : public HostTest {

@@ -7,6 +7,7 @@
 #include <iostream>
 #include <limits>
 
+#include "gradient/composite.h"
 #include "gradient/shape_field.h"
 #include "param_fixture.h"
 
