@@ -14,12 +14,12 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <memory>
 #include <new>
 #include <string>
@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "core/host.h"
+#include "common/popups.h"
 #include "host_controls.h"
 #include "param_fixture.h"
 #include "peer.h"
@@ -347,7 +348,7 @@ double MedianMicroseconds(Prepare&& prepare, Call&& call)
 
 struct FixedCost {
     const char* label;  // for the table
-    const char* key;    // for the machine-readable line
+    std::string key;    // for the machine-readable line
     double us;
 };
 
@@ -357,26 +358,24 @@ void PrintFixedCosts(const char* title, const char* line_key, const std::vector<
     std::printf("\n%s, fixed cost per render (median of %d calls):\n", title, kFixedCostCalls);
     for (const FixedCost& c : costs) std::printf("  %-11s %8.1f us\n", c.label, c.us);
     std::printf("\n");
-    for (const FixedCost& c : costs) std::printf("%s %s %.1f\n", line_key, c.key, c.us);
+    for (const FixedCost& c : costs) std::printf("%s %s %.1f\n", line_key, c.key.c_str(), c.us);
 }
 
 void ReportBuildGradInfo()
 {
-    static const char* kSpaces[][2] = {{"RGB", "rgb"},       {"Linear RGB", "linear-rgb"},
-                                       {"Lab", "lab"},       {"HCL", "hcl"},
-                                       {"HSV CW", "hsv-cw"}, {"HSV CCW", "hsv-ccw"},
-                                       {"Oklab", "oklab"},   {"OkLCh", "oklch"}};
-    static_assert(std::size(kSpaces) == INTERP_OKLCH);
     auto info = std::make_unique<GradInfo>();
     std::vector<FixedCost> costs;
-    for (int space = INTERP_RGB; space <= INTERP_OKLCH; ++space) {
+    for (const PopupItem& space : kInterpolationItems) {
         ParamFixture f;
-        f.SetPopup(PARAM_INTERPOLATION, space);
+        f.SetPopup(PARAM_INTERPOLATION, space.value);
         f.SetColor(PARAM_START_COLOR, 250, 180, 20);
         f.SetColor(PARAM_END_COLOR, 20, 60, 200);
         const double us = MedianMicroseconds([&] { *info = GradInfo{}; },
                                              [&] { BuildGradInfo(&f.in_data, f.params, *info); });
-        costs.push_back({kSpaces[space - 1][0], kSpaces[space - 1][1], us});
+        // "Linear RGB" is keyed linear-rgb.
+        std::string key = space.text;
+        for (char& ch : key) ch = ch == ' ' ? '-' : static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        costs.push_back({space.text, key, us});
     }
     PrintFixedCosts("BuildGradInfo", "BUILD", costs);
 }
