@@ -1,6 +1,6 @@
 // Second stage of ComputeOutput: the gradient colour composited over the source pixel.
 //
-// As in shape_field.h, the per-pixel steps are inline and what a render fixes (the compositing group,
+// As in walk.h, the per-pixel steps are inline and what a render fixes (the compositing group,
 // and for separable modes the operation) can be a template argument; the functions taking the choice at
 // run time dispatch to the same instances.
 #pragma once
@@ -11,7 +11,7 @@
 
 #include "common/numeric.h"
 #include "gradient/grad_info.h"
-#include "gradient/shape_field.h"
+#include "gradient/walk.h"
 
 // The gradient at pixel (x, y) composited over the source pixel (channels on the 0..1 scale).
 // Pure: reads info and its arguments only; no allocation, no exception, no host call.

@@ -8,7 +8,7 @@
 #include "common/params.h"
 #include "gradient/color_space.h"
 #include "gradient/placement.h"
-#include "gradient/shape_field.h"
+#include "gradient/walk.h"
 
 namespace {
 

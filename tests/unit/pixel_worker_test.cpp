@@ -12,6 +12,7 @@
 
 #include "gradient/composite.h"
 #include "gradient/shape_field.h"
+#include "gradient/walk.h"
 #include "param_fixture.h"
 #include "render/pixel_workers.h"
 

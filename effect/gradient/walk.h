@@ -1,0 +1,231 @@
+// The walk along the gradient, after the shape field: raw position t -> folded (repeat), eased (falloff),
+// looked-up (ramp) and edge-smoothed gradient colour. Each step is one small pure function.
+//
+// The choices that stay fixed for a whole render (shape, repeat mode) are template arguments: the pixel
+// workers pick one instance per render, so the per-pixel path has no switch on them and the compiler sees
+// the whole pixel at once. The functions taking the choice as an argument dispatch to the same instances;
+// every formula exists once.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <type_traits>
+
+#include "common/numeric.h"
+#include "common/params.h"
+#include "gradient/grad_info.h"
+#include "gradient/shape_field.h"
+
+// Straight gradient colour and opacity before compositing.
+struct GradientColor {
+    double red, green, blue, alpha;
+};
+
+// Nearest jump of the folded gradient: distance in units of t and the folded value beyond it.
+struct GradientJump {
+    bool exists;
+    double distance;
+    double far_value;
+};
+
+namespace shape_detail {
+
+// Stands for "no jump nearby" in the Angular cases.
+constexpr double kNoJump = 1e30;
+
+PILO_PER_PIXEL GradientJump CycleJump(double t)
+{
+    const double fr = t - std::floor(t);
+    if (fr < 0.5)
+        return {true, fr, 1.0};  // just after a wrap: beyond it lies the end of the previous cycle
+    return {true, 1.0 - fr, 0.0};
+}
+
+}  // namespace shape_detail
+
+// The repeat mode a render folds by: Mirror and Constant, anything else being Cycle.
+constexpr int RepeatOf(int repeat)
+{
+    return repeat == REPEAT_MIRROR || repeat == REPEAT_CONSTANT ? repeat : REPEAT_CYCLE;
+}
+
+// Repeat mode (a RepeatOf value): t folded into [0, 1].
+template <int Repeat>
+PILO_PER_PIXEL double RepeatPositionOf(double t)
+{
+    if constexpr (Repeat == REPEAT_MIRROR) {
+        double k = t - 2.0 * std::trunc(t / 2.0);
+        if (k < 0)
+            k += 2.0;
+        return k > 1.0 ? 2.0 - k : k;
+    } else if constexpr (Repeat == REPEAT_CONSTANT) {
+        return t < 0.0 ? 0.0 : (t > 1.0 ? 1.0 : t);
+    } else {
+        double p = t - std::trunc(t);
+        if (p < 0)
+            p += 1.0;
+        return p;
+    }
+}
+
+double RepeatPosition(double t, int repeat);
+
+// Falloff curve, then clamped to [0, 1] (a NaN stays NaN; RampIndex copes with it).
+PILO_PER_PIXEL double ApplyFalloff(double p, int falloff)
+{
+    double q;
+    // Linear (and any value outside 2..4) first: one test on the common path.
+    if (static_cast<unsigned>(falloff) - FALLOFF_SMOOTH_IN_OUT > FALLOFF_SMOOTH_OUT - FALLOFF_SMOOTH_IN_OUT)
+        return p < 0.0 ? 0.0 : (p > 1.0 ? 1.0 : p);
+    switch (falloff) {
+    case FALLOFF_SMOOTH_IN_OUT:
+        q = p * p * (3.0 - 2.0 * p);
+        break;
+    case FALLOFF_SMOOTH_IN:
+        q = p * p * (2.0 - p);
+        break;
+    case FALLOFF_SMOOTH_OUT:
+        q = p * ((1.0 - p) * p + 1.0);
+        break;
+    default:
+        q = p;
+        break;
+    }
+    return q < 0.0 ? 0.0 : (q > 1.0 ? 1.0 : q);
+}
+
+// Lower ramp index for pos = q × 1024: always within 0..1023, whatever pos is (NaN, ±inf included).
+PILO_PER_PIXEL int RampIndex(double pos)
+{
+    // Compared in double first: NaN, infinities and huge values never reach the conversion.
+    if (pos >= 0.0 && pos < RAMP_STEPS - 1)
+        return static_cast<int>(pos);
+    return pos >= RAMP_STEPS - 1 ? RAMP_STEPS - 1 : 0;
+}
+
+// Ramp colour at q in [0, 1], interpolated between neighbouring entries.
+PILO_PER_PIXEL GradientColor LookupRamp(double q, const GradInfo& info)
+{
+    const double pos = q * RAMP_STEPS;
+    const int i = RampIndex(pos);
+    const double f = pos - i;
+    const double* step = info.ramp_steps[i];
+    return {step[0] + step[4] * f, step[1] + step[5] * f, step[2] + step[6] * f, step[3] + step[7] * f};
+}
+
+// Folded value just before the Angular seam, where t wraps from divisions to 0.
+double SeamValue(double divisions, int repeat);
+
+// Whether a shape and repeat mode ever smooth a jump: only Cycle wraps, and Angular has its seam.
+constexpr bool HasJumps(int shape, int repeat)
+{
+    return shape == GEOMETRY_ANGULAR || repeat == REPEAT_CYCLE;
+}
+
+template <int Shape, int Repeat>
+PILO_PER_PIXEL GradientJump NearestJumpOf(double t, const GradInfo& info)
+{
+    using namespace shape_detail;
+    constexpr bool cycle = Repeat == REPEAT_CYCLE;
+    if constexpr (Shape != GEOMETRY_ANGULAR) {
+        if constexpr (!cycle)
+            return {false, kNoJump, 0.0};
+        else
+            return CycleJump(t);
+    } else {
+        GradientJump jump{true, kNoJump, 0.0};
+        if constexpr (cycle) {
+            // Only wraps strictly inside the turn; the one at t = 0 / divisions is the seam below.
+            const double n = std::floor(t + 0.5);
+            if (n > 0.0 && info.divisions > n)
+                jump = CycleJump(t);
+        }
+        const double e = info.divisions - t;
+        const double s = std::min(t, e);
+        if (jump.distance > s) {
+            if (t < e)
+                jump = {true, t, info.seam_value};  // just after the start direction
+            else
+                jump = {true, e, 0.0};  // just before the wrap
+        }
+        return jump;
+    }
+}
+
+GradientJump NearestJump(double t, const GradInfo& info);
+
+// Blends a colour within half a pixel of a jump with the colour beyond it (one-pixel box filter).
+template <int Shape, int Repeat>
+PILO_PER_PIXEL GradientColor SmoothJumpOf(const GradientColor& own, const ShapeSample& sample, const GradInfo& info)
+{
+    if constexpr (!HasJumps(Shape, Repeat)) {
+        return own;
+    } else {
+        const GradientJump jump = NearestJumpOf<Shape, Repeat>(sample.t, info);
+        const double half_rate = 0.5 * sample.rate;
+        if (!jump.exists || !(half_rate > 1e-12) || !(jump.distance < half_rate))
+            return own;
+        const GradientColor far = LookupRamp(ApplyFalloff(jump.far_value, info.falloff), info);
+        const double w = jump.distance / sample.rate + 0.5;
+        return {Mix(own.red, far.red, w), Mix(own.green, far.green, w), Mix(own.blue, far.blue, w),
+                Mix(own.alpha, far.alpha, w)};
+    }
+}
+
+GradientColor SmoothJump(const GradientColor& own, const ShapeSample& sample, const GradInfo& info);
+
+// The first stage from the shape field's sample on, for a render of Shape and Repeat.
+template <int Shape, int Repeat>
+PILO_PER_PIXEL GradientColor GradientColorOfSample(const ShapeSample& sample, const GradInfo& info)
+{
+    const double p = RepeatPositionOf<Repeat>(sample.t);
+    const double q = ApplyFalloff(p, info.falloff);
+    return SmoothJumpOf<Shape, Repeat>(LookupRamp(q, info), sample, info);
+}
+
+// The whole first stage for pixel (x, y), for a render of Shape and Repeat.
+template <int Shape, int Repeat>
+PILO_PER_PIXEL GradientColor GradientColorOf(int x, int y, const GradInfo& info)
+{
+    return GradientColorOfSample<Shape, Repeat>(ShapeFieldOf<Shape>(x, y, info), info);
+}
+
+// Whether every pixel beyond either end of the gradient (t < 0 or t > 1) gets the same colour: Constant
+// repeat holds the end colours there, and only Angular has a jump (its seam) to smooth.
+constexpr bool HasFlatEnds(int shape, int repeat)
+{
+    return repeat == REPEAT_CONSTANT && shape != GEOMETRY_ANGULAR;
+}
+
+// The whole first stage for pixel (x, y).
+GradientColor GradientColorAt(int x, int y, const GradInfo& info);
+
+// Calls f.template operator()<Shape, Repeat>() with info's shape and repeat mode as constants.
+template <class F>
+decltype(auto) WithShapeAndRepeat(int shape, int repeat, F&& f)
+{
+    auto with_repeat = [&](auto shape_constant) -> decltype(auto) {
+        constexpr int S = decltype(shape_constant)::value;
+        switch (RepeatOf(repeat)) {
+        case REPEAT_MIRROR:
+            return f.template operator()<S, REPEAT_MIRROR>();
+        case REPEAT_CONSTANT:
+            return f.template operator()<S, REPEAT_CONSTANT>();
+        default:
+            return f.template operator()<S, REPEAT_CYCLE>();
+        }
+    };
+    switch (ShapeOf(shape)) {
+    case GEOMETRY_ELLIPSE:
+        return with_repeat(std::integral_constant<int, GEOMETRY_ELLIPSE>{});
+    case GEOMETRY_RECTANGLE:
+        return with_repeat(std::integral_constant<int, GEOMETRY_RECTANGLE>{});
+    case GEOMETRY_POLYGON:
+        return with_repeat(std::integral_constant<int, GEOMETRY_POLYGON>{});
+    case GEOMETRY_ANGULAR:
+        return with_repeat(std::integral_constant<int, GEOMETRY_ANGULAR>{});
+    default:
+        return with_repeat(std::integral_constant<int, GEOMETRY_LINEAR>{});
+    }
+}
