@@ -2,10 +2,7 @@
 // shape_field.h that the pixel workers use for that shape.
 #include "gradient/shape_field.h"
 
-#include "gradient/walk.h"
-
 ShapeSample ShapeFieldAt(int x, int y, const GradInfo& info)
 {
-    return WithShapeAndRepeat(info.shape, REPEAT_CYCLE,
-                              [&]<int Shape, int>() { return ShapeFieldOf<Shape>(x, y, info); });
+    return WithShape(info.shape, [&]<int Shape>() { return ShapeFieldOf<Shape>(x, y, info); });
 }

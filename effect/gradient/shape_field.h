@@ -132,3 +132,21 @@ PILO_PER_PIXEL ShapeSample ShapeFieldOf(int x, int y, const GradInfo& info)
 
 // The field of info.shape at the centre of pixel (x, y).
 ShapeSample ShapeFieldAt(int x, int y, const GradInfo& info);
+
+// Calls f.template operator()<Shape>() with the shape a render evaluates (ShapeOf) as a constant.
+template <class F>
+decltype(auto) WithShape(int shape, F&& f)
+{
+    switch (ShapeOf(shape)) {
+    case GEOMETRY_ELLIPSE:
+        return f.template operator()<GEOMETRY_ELLIPSE>();
+    case GEOMETRY_RECTANGLE:
+        return f.template operator()<GEOMETRY_RECTANGLE>();
+    case GEOMETRY_POLYGON:
+        return f.template operator()<GEOMETRY_POLYGON>();
+    case GEOMETRY_ANGULAR:
+        return f.template operator()<GEOMETRY_ANGULAR>();
+    default:
+        return f.template operator()<GEOMETRY_LINEAR>();
+    }
+}

@@ -205,8 +205,7 @@ GradientColor GradientColorAt(int x, int y, const GradInfo& info);
 template <class F>
 decltype(auto) WithShapeAndRepeat(int shape, int repeat, F&& f)
 {
-    auto with_repeat = [&](auto shape_constant) -> decltype(auto) {
-        constexpr int S = decltype(shape_constant)::value;
+    return WithShape(shape, [&]<int S>() -> decltype(auto) {
         switch (RepeatOf(repeat)) {
         case REPEAT_MIRROR:
             return f.template operator()<S, REPEAT_MIRROR>();
@@ -215,17 +214,5 @@ decltype(auto) WithShapeAndRepeat(int shape, int repeat, F&& f)
         default:
             return f.template operator()<S, REPEAT_CYCLE>();
         }
-    };
-    switch (ShapeOf(shape)) {
-    case GEOMETRY_ELLIPSE:
-        return with_repeat(std::integral_constant<int, GEOMETRY_ELLIPSE>{});
-    case GEOMETRY_RECTANGLE:
-        return with_repeat(std::integral_constant<int, GEOMETRY_RECTANGLE>{});
-    case GEOMETRY_POLYGON:
-        return with_repeat(std::integral_constant<int, GEOMETRY_POLYGON>{});
-    case GEOMETRY_ANGULAR:
-        return with_repeat(std::integral_constant<int, GEOMETRY_ANGULAR>{});
-    default:
-        return with_repeat(std::integral_constant<int, GEOMETRY_LINEAR>{});
-    }
+    });
 }
