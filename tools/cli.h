@@ -39,9 +39,12 @@ class Feature {
 public:
     virtual ~Feature() = default;
     virtual void AddOptions(CLI::App& app) = 0;
-    // Called after parsing, before the host is made: may choose the layer size the user left open.
+    // Called after parsing, before the host is made or any file written: refuses options that do not go
+    // together (UsageError).
+    virtual void Check() {}
+    // Called after Check: may choose the layer size the user left open.
     virtual void ChooseLayerSize(int& /*width*/, int& /*height*/) {}
-    // Called once the host is set up, the layer sized and --set/--key applied.
+    // Called in order once the host is set up and the layer sized.
     virtual void Run(Session& session) = 0;
 };
 

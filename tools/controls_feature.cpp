@@ -1,8 +1,9 @@
-// --edit, --press and --show-controls: the effect's controls as a user changes and sees them.
+// --set, --key, --edit, --press and --show-controls: the effect's controls as a user changes and sees them.
 #include <cstdio>
 #include <iostream>
 
 #include "cli.h"
+#include "cli_values.h"
 #include "interaction/interaction.h"
 #include "params/param_text.h"
 
@@ -27,9 +28,14 @@ public:
     void AddOptions(CLI::App& app) override
     {
         app_ = &app;
+        set_option_ = app.add_option("--set", sets_,
+                                     "Set a control: 'NAME=VALUE'. Popups by choice or number, points 'x,y' in "
+                                     "layer pixels or 'x%,y%' of the layer, angles in degrees, colours "
+                                     "'#RRGGBB', checkboxes on|off, numbers within the control's valid range");
+        key_option_ = app.add_option("--key", keys_, "Add a keyframe: 'NAME@SECONDS=VALUE'");
         edit_option_ = app.add_option("--edit", edits_,
-                                      "Change a parameter as a user would: 'NAME=VALUE', applied in order after "
-                                      "--set and --key; the effect may adjust other controls in response");
+                                      "Change a control as a user would: 'NAME=VALUE'; the effect may adjust "
+                                      "other controls in response");
         press_option_ = app.add_option("--press", presses_, "Press a button as a user would, e.g. 'Swap Colors'");
         app.add_flag("--show-controls", show_,
                      "Print each control with its value and whether it is shown, hidden or greyed, and exit");
@@ -37,34 +43,67 @@ public:
 
     void Run(Session& session) override
     {
-        Interaction user(*session.host);
-        size_t next_edit = 0, next_press = 0;
-        // Edits and presses in the order given.
+        Host& host = *session.host;
+        Interaction user(host);
+        size_t next_set = 0, next_key = 0, next_edit = 0, next_press = 0;
+        std::vector<std::pair<int, std::string>> set_controls;
+        // --set, --key, --edit and --press in the order given.
         for (const CLI::Option* option : app_->parse_order()) {
-            if (option == edit_option_ && next_edit < edits_.size()) Edit(*session.host, user, edits_[next_edit++]);
-            if (option == press_option_ && next_press < presses_.size())
-                Press(*session.host, user, presses_[next_press++]);
+            if (option == set_option_ && next_set < sets_.size()) {
+                const std::string& text = sets_[next_set++];
+                set_controls.emplace_back(Set(host, text), text);
+            }
+            if (option == key_option_ && next_key < keys_.size()) Key(host, keys_[next_key++]);
+            if (option == edit_option_ && next_edit < edits_.size()) Edit(host, user, edits_[next_edit++]);
+            if (option == press_option_ && next_press < presses_.size()) Press(host, user, presses_[next_press++]);
+        }
+        // The host brings the controls up to date whenever it shows them.
+        if (show_ || !set_controls.empty()) {
+            if (const PF_Err err = user.Refresh(); err != PF_Err_NONE)
+                throw std::runtime_error("the effect could not update its controls (error " + std::to_string(err) + ")");
+        }
+        for (const auto& [index, text] : set_controls) {
+            const ControlState control = user.Control(index);
+            if (control.hidden || !control.enabled)
+                std::cerr << "pilo-render: warning: --set '" << text << "': '" << control.name << "' is "
+                          << StateText(control) << " with these settings, so its value may not show\n";
         }
         if (!show_) return;
-        // The host brings the controls up to date whenever it shows them.
-        if (const PF_Err err = user.Refresh(); err != PF_Err_NONE)
-            throw std::runtime_error("the effect could not update its controls (error " + std::to_string(err) + ")");
-        Show(*session.host, user, session.json);
+        Show(host, user, session.json);
         session.done = true;
     }
 
 private:
+    static int Set(Host& host, const std::string& text)
+    {
+        const auto [name, value] = SplitAssignment(text, "--set");
+        const int index = FindParam(host, name);
+        host.params().SetValue(index, ParseControlValue(host, index, value, text));
+        return index;
+    }
+
+    static void Key(Host& host, const std::string& text)
+    {
+        const auto [target, value] = SplitAssignment(text, "--key");
+        const auto at = target.rfind('@');
+        if (at == std::string::npos || at == 0)
+            throw UsageError("--key expects 'NAME@SECONDS=VALUE', got '" + text + "'");
+        const std::string name = target.substr(0, at);
+        double seconds = 0;
+        if (!ParseFiniteNumber(target.substr(at + 1), seconds))
+            throw UsageError("--key '" + text + "': '" + target.substr(at + 1) + "' is not a time in seconds");
+        CheckTime(host, seconds, "--key '" + text + "'");
+        const int index = FindParam(host, name);
+        if (host.params().at(index).def.flags & PF_ParamFlag_CANNOT_TIME_VARY)
+            throw UsageError("'" + name + "' cannot vary over time and takes no keyframes");
+        host.params().SetKeyframe(index, seconds, ParseControlValue(host, index, value, text));
+    }
+
     void Edit(Host& host, Interaction& user, const std::string& text)
     {
         const auto [name, value] = SplitAssignment(text, "--edit");
         const int index = FindParam(host, name);
-        PF_ParamDef parsed;
-        try {
-            parsed = ParseParamValue(host.params().at(index), value);
-        } catch (const std::invalid_argument& e) {
-            throw UsageError(e.what());
-        }
-        Report("changing '" + name + "'", user.Edit(index, parsed));
+        Report("changing '" + name + "'", user.Edit(index, ParseControlValue(host, index, value, text)));
     }
 
     void Press(Host& host, Interaction& user, const std::string& name)
@@ -114,9 +153,11 @@ private:
     }
 
     CLI::App* app_ = nullptr;
+    CLI::Option* set_option_ = nullptr;
+    CLI::Option* key_option_ = nullptr;
     CLI::Option* edit_option_ = nullptr;
     CLI::Option* press_option_ = nullptr;
-    std::vector<std::string> edits_, presses_;
+    std::vector<std::string> sets_, keys_, edits_, presses_;
     bool show_ = false;
 };
 

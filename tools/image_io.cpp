@@ -1,5 +1,12 @@
 #include "image_io.h"
 
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -9,7 +16,10 @@
 
 #include <OpenImageIO/imagebuf.h>
 #include <OpenImageIO/imagebufalgo.h>
+#include <OpenImageIO/filesystem.h>
 #include <OpenImageIO/imageio.h>
+
+#include "file_output.h"
 
 namespace pilo::cli {
 
@@ -56,11 +66,17 @@ RgbaPixels ReadRgba(const std::string& path)
     RgbaPixels out;
     out.width = spec.width;
     out.height = spec.height;
+    const int nc = spec.nchannels;
+    const int alpha = spec.alpha_channel >= 0 ? spec.alpha_channel : (nc == 2 ? 1 : nc >= 4 ? 3 : -1);
+    // EXR (unless it says "alphaMode" straight, as this tool writes it on request) and TIFF tagged so:
+    // colour multiplied by alpha, which the world does not hold.
+    const bool premultiplied = alpha >= 0 && spec.get_int_attribute("oiio:UnassociatedAlpha", 0) == 0 &&
+                               spec.get_string_attribute("alphaMode") != "straight";
     const TypeDesc file_format = spec.format;
-    out.format = file_format == TypeDesc::UINT8    ? TypeDesc(TypeDesc::UINT8)
+    out.format = premultiplied                       ? TypeDesc(TypeDesc::FLOAT)
+                 : file_format == TypeDesc::UINT8    ? TypeDesc(TypeDesc::UINT8)
                  : (file_format == TypeDesc::UINT16) ? TypeDesc(TypeDesc::UINT16)
                                                      : TypeDesc(TypeDesc::FLOAT);
-    const int nc = spec.nchannels;
     const size_t count = static_cast<size_t>(spec.width) * static_cast<size_t>(spec.height);
     std::vector<unsigned char> raw(count * static_cast<size_t>(nc) * out.format.size());
     if (!input->read_image(0, 0, 0, nc, out.format, raw.data()))
@@ -68,7 +84,6 @@ RgbaPixels ReadRgba(const std::string& path)
     input->close();
 
     // Grey, grey + alpha, RGB or RGBA (further channels ignored); alpha opaque when absent.
-    const int alpha = spec.alpha_channel >= 0 ? spec.alpha_channel : (nc == 2 ? 1 : nc >= 4 ? 3 : -1);
     const int rgb[3] = {0, nc >= 3 ? 1 : 0, nc >= 3 ? 2 : 0};
     const size_t size = out.format.size();
     out.bytes.resize(count * 4 * size);
@@ -84,6 +99,11 @@ RgbaPixels ReadRgba(const std::string& path)
             std::copy_n(src + static_cast<size_t>(alpha) * size, size, dst + 3 * size);
         else
             std::copy_n(opaque.data(), size, dst + 3 * size);
+        if (premultiplied) {
+            float* rgba = reinterpret_cast<float*>(dst);
+            if (rgba[3] > 0)
+                for (int c = 0; c < 3; ++c) rgba[c] /= rgba[3];
+        }
     }
     return out;
 }
@@ -176,10 +196,86 @@ void CheckWritable(const std::string& path, int depth)
     FileFormat(path, depth);
 }
 
-void WriteImage(const World& frame, const std::string& path)
+namespace {
+
+// Bytes of a file written by OpenImageIO into memory, or into an anonymous in-memory file for TIFF (its
+// writer here needs a real file to seek in).
+class EncodedFile {
+public:
+    explicit EncodedFile(const std::string& path) : path_(path) {}
+
+    std::string Write(const OIIO::ImageSpec& spec, TypeDesc format, const void* pixels)
+    {
+        const std::string ext = Lower(std::filesystem::path(path_).extension().string());
+        auto output = OIIO::ImageOutput::create(path_);
+        if (!output) Fail(OIIO::geterror());
+        if (ext == ".tif" || ext == ".tiff") return ThroughMemoryFile(*output, spec, format, pixels);
+        std::vector<unsigned char> bytes;
+        OIIO::Filesystem::IOVecOutput proxy(bytes);
+        if (!output->set_ioproxy(&proxy)) Fail(output->geterror());
+        Check(*output, output->open(path_, spec) && output->write_image(format, pixels) && output->close());
+        return std::string(bytes.begin(), bytes.end());
+    }
+
+private:
+    std::string ThroughMemoryFile(OIIO::ImageOutput& output, const OIIO::ImageSpec& spec, TypeDesc format,
+                                  const void* pixels)
+    {
+        const int fd = ::memfd_create("pilo-render", MFD_CLOEXEC);
+        if (fd < 0) Fail(std::strerror(errno));
+        struct Closer {
+            int fd;
+            ~Closer() { ::close(fd); }
+        } closer{fd};
+        const std::string name = "/proc/self/fd/" + std::to_string(fd);
+        errno = 0;
+        Check(output, output.open(name, spec) && output.write_image(format, pixels) && output.close());
+        std::string bytes;
+        struct stat st {};
+        if (::fstat(fd, &st) != 0) Fail(std::strerror(errno));
+        bytes.resize(static_cast<size_t>(st.st_size));
+        size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = ::pread(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) Fail(n < 0 ? std::strerror(errno) : "the encoded file is shorter than it was written");
+            done += static_cast<size_t>(n);
+        }
+        return bytes;
+    }
+
+    // OpenImageIO reports some errors only at close, and some only through has_error().
+    void Check(OIIO::ImageOutput& output, bool ok)
+    {
+        const int err = errno;
+        if (ok && !output.has_error()) return;
+        std::string reason = output.geterror();
+        // The system's reason, when the library's message leaves it out (a file size limit, a full disk).
+        if (err == EFBIG || err == ENOSPC || err == EDQUOT || err == EIO || err == ENOMEM)
+            reason = std::strerror(err) + (reason.empty() ? "" : " (" + reason + ")");
+        Fail(reason.empty() ? "the image library gave no reason" : reason);
+    }
+
+    [[noreturn]] void Fail(const std::string& reason) const
+    {
+        throw std::runtime_error("cannot write '" + path_ + "': " + reason);
+    }
+
+    std::string path_;
+};
+
+// sRGB primaries and D65 white, the chromaticities of the values written.
+constexpr float kSrgbChromaticities[8] = {0.64f, 0.33f, 0.30f, 0.60f, 0.15f, 0.06f, 0.3127f, 0.3290f};
+
+}  // namespace
+
+std::string EncodeImage(const World& frame, const std::string& path, AlphaMode alpha)
 {
     const std::string ext = Lower(std::filesystem::path(path).extension().string());
     const TypeDesc format = FileFormat(path, frame.depth());
+    const bool exr = ext == ".exr";
+    const bool premultiply = ext != ".png" && (alpha == AlphaMode::kPremultiplied ||
+                                               (alpha == AlphaMode::kFormatDefault && exr));
 
     const size_t count = static_cast<size_t>(frame.width()) * static_cast<size_t>(frame.height());
     std::vector<unsigned char> bytes(count * 4 * format.size());
@@ -188,15 +284,19 @@ void WriteImage(const World& frame, const std::string& path)
             const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(frame.width()) + static_cast<size_t>(x)) * 4;
             if (format == TypeDesc::UINT8) {
                 const PF_Pixel& p = frame.at<PF_Pixel>(x, y);
-                const uint8_t rgba[4] = {p.red, p.green, p.blue, p.alpha};
+                uint8_t rgba[4] = {p.red, p.green, p.blue, p.alpha};
+                if (premultiply)
+                    for (int c = 0; c < 3; ++c) rgba[c] = static_cast<uint8_t>((rgba[c] * p.alpha + 127) / 255);
                 std::copy_n(rgba, 4, bytes.data() + i);
             } else if (format == TypeDesc::UINT16) {
                 const PF_Pixel16& p = frame.at<PF_Pixel16>(x, y);
                 uint16_t* d = reinterpret_cast<uint16_t*>(bytes.data()) + i;
-                d[0] = static_cast<uint16_t>(FileFrom16BitWorld(p.red));
-                d[1] = static_cast<uint16_t>(FileFrom16BitWorld(p.green));
-                d[2] = static_cast<uint16_t>(FileFrom16BitWorld(p.blue));
-                d[3] = static_cast<uint16_t>(FileFrom16BitWorld(p.alpha));
+                const unsigned a = FileFrom16BitWorld(p.alpha);
+                const unsigned rgb[3] = {FileFrom16BitWorld(p.red), FileFrom16BitWorld(p.green),
+                                         FileFrom16BitWorld(p.blue)};
+                for (int c = 0; c < 3; ++c)
+                    d[c] = static_cast<uint16_t>(premultiply ? (rgb[c] * a + 32767u) / 65535u : rgb[c]);
+                d[3] = static_cast<uint16_t>(a);
             } else {
                 float* d = reinterpret_cast<float*>(bytes.data()) + i;
                 if (frame.depth() == 32) {
@@ -207,22 +307,30 @@ void WriteImage(const World& frame, const std::string& path)
                     d[0] = static_cast<float>(v.red), d[1] = static_cast<float>(v.green);
                     d[2] = static_cast<float>(v.blue), d[3] = static_cast<float>(v.alpha);
                 }
+                if (premultiply)
+                    for (int c = 0; c < 3; ++c) d[c] *= d[3];
             }
         }
     }
 
-    // Frames of a sequence usually go into a folder of their own; make it when it is missing.
-    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
-    std::error_code ec;
-    if (!parent.empty()) std::filesystem::create_directories(parent, ec);
-    if (ec) throw std::runtime_error("cannot write '" + path + "': cannot create '" + parent.string() + "': " + ec.message());
-    auto output = OIIO::ImageOutput::create(path);
-    if (!output) throw std::runtime_error("cannot write '" + path + "': " + OIIO::geterror());
     OIIO::ImageSpec spec(frame.width(), frame.height(), 4, format);
-    spec.attribute("oiio:UnassociatedAlpha", 1);
-    if (ext == ".exr") spec.attribute("compression", "zip");
-    if (!output->open(path, spec) || !output->write_image(format, bytes.data()) || !output->close())
-        throw std::runtime_error("cannot write '" + path + "': " + output->geterror());
+    // Straight data: PNG stores it as it is, TIFF tags it unassociated (ExtraSamples 2). Premultiplied data
+    // is what EXR means by alpha and what TIFF tags associated (ExtraSamples 1).
+    if (!premultiply) spec.attribute("oiio:UnassociatedAlpha", 1);
+    spec.attribute("oiio:ColorSpace", "sRGB");
+    if (exr) {
+        spec.attribute("compression", "zip");
+        spec.attribute("chromaticities", TypeDesc(TypeDesc::FLOAT, 8), kSrgbChromaticities);
+        // EXR readers take values as linear unless told otherwise.
+        spec.attribute("colorSpace", "sRGB");
+        spec.attribute("alphaMode", premultiply ? "premultiplied" : "straight");
+    }
+    return EncodedFile(path).Write(spec, format, bytes.data());
+}
+
+void WriteImage(const World& frame, const std::string& path, AlphaMode alpha)
+{
+    WriteFileWhole(path, EncodeImage(frame, path, alpha));
 }
 
 }  // namespace pilo::cli

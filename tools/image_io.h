@@ -1,4 +1,7 @@
-// Frames to and from image files through OpenImageIO, with straight (unassociated) alpha both ways.
+// Frames to and from image files through OpenImageIO. Worlds hold straight (unassociated) alpha; files hold
+// what their format promises: PNG straight, EXR premultiplied (associated) unless asked otherwise, TIFF
+// straight unless asked otherwise, with its ExtraSamples tag saying which. Values are sRGB-encoded, and
+// EXR and TIFF files are tagged so. A file read with premultiplied alpha is made straight.
 //
 // 8-bit values and floats cross unchanged. A 16-bit world value w (full scale 32768) is written as
 // round(w × 65535 ÷ 32768) and a 16-bit file value f read as round(f × 32768 ÷ 65535), so a 16-bit frame
@@ -17,8 +20,14 @@ namespace pilo::cli {
 // Throws std::runtime_error with a readable message when the file cannot be read.
 World ReadImage(const std::string& path, int depth, std::optional<std::pair<A_long, A_long>> size = std::nullopt);
 
-// Writes by extension: .png (8 or 16 bits), .exr (32-bit float channels), .tif/.tiff (the world's depth).
-void WriteImage(const World& frame, const std::string& path);
+// How alpha is stored in EXR and TIFF files; PNG is always straight.
+enum class AlphaMode { kFormatDefault, kStraight, kPremultiplied };
+
+// The file's bytes, by the name's extension: .png (8 or 16 bits), .exr (32-bit float channels),
+// .tif/.tiff (the world's depth). Throws std::runtime_error naming `path` when it cannot be encoded.
+std::string EncodeImage(const World& frame, const std::string& path, AlphaMode alpha = AlphaMode::kFormatDefault);
+// Encodes and writes the file whole (see file_output.h).
+void WriteImage(const World& frame, const std::string& path, AlphaMode alpha = AlphaMode::kFormatDefault);
 
 // Throws std::runtime_error unless WriteImage can write a frame of `depth` under this name.
 void CheckWritable(const std::string& path, int depth);

@@ -55,6 +55,22 @@ std::string DefaultText(const ParamEntry& entry)
     return text;
 }
 
+// What the numbers of a default mean: "percent" (of the layer for points), "degrees", "choice" (a popup's
+// 1-based number), "#RRGGBB", "boolean", "number"; null for what has no value.
+const char* DefaultUnit(const PF_ParamDef& def)
+{
+    switch (def.param_type) {
+    case PF_Param_POINT: return "percent";
+    case PF_Param_ANGLE: return "degrees";
+    case PF_Param_POPUP: return "choice";
+    case PF_Param_COLOR: return "#RRGGBB";
+    case PF_Param_CHECKBOX: return "boolean";
+    case PF_Param_SLIDER: return "number";
+    case PF_Param_FLOAT_SLIDER: return (def.u.fs_d.display_flags & PF_ValueDisplayFlag_PERCENT) ? "percent" : "number";
+    default: return nullptr;
+    }
+}
+
 void WriteDefaultJson(JsonWriter& json, const ParamEntry& entry)
 {
     const PF_ParamDef& def = entry.def;
@@ -109,6 +125,8 @@ private:
                 json.Key("name").String(entry.name);
                 json.Key("default");
                 WriteDefaultJson(json, entry);
+                json.Key("unit");
+                if (const char* unit = DefaultUnit(entry.def)) json.String(unit); else json.Null();
                 json.Key("flags").Integer(entry.def.flags);
                 json.Key("ui_flags").Integer(entry.def.ui_flags);
                 if (entry.def.param_type == PF_Param_POPUP) {

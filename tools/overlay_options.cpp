@@ -1,10 +1,10 @@
 // --overlay and --overlay-json: the effect's on-composition overlay, drawn through the host's layer or
 // composition window over the rendered frame, or written as JSON.
 #include <cmath>
-#include <fstream>
 #include <iostream>
 
 #include "cli.h"
+#include "file_output.h"
 #include "overlay/overlay.h"
 #include "overlay/overlay_json.h"
 #include "overlay_raster.h"
@@ -103,7 +103,7 @@ public:
                        "Composition position of the layer's top-left corner, 'X,Y' (--overlay comp)");
     }
 
-    void Run(Session& session) override
+    void Check() override
     {
         const bool overlay = app_->count("--overlay") > 0;
         if (overlay && window_.empty()) window_ = "layer";
@@ -111,11 +111,15 @@ public:
         if ((app_->count("--comp-zoom") || app_->count("--layer-pos")) && !comp)
             throw UsageError("--comp-zoom and --layer-pos place the composition window: add --overlay comp");
         if (!layer_pos_.empty()) position_ = ParsePosition(layer_pos_);
+        if (overlay && app_->count("--output") == 0 && json_path_.empty())
+            throw UsageError("--overlay draws over the rendered frame: give -o FILE (or --overlay-json FILE)");
+    }
+
+    void Run(Session& session) override
+    {
+        const bool overlay = app_->count("--overlay") > 0;
         // With --overlay-json alone, --overlay only names the window.
         const bool render = app_->count("--output") > 0;
-        if (overlay && !render && json_path_.empty())
-            throw UsageError("--overlay draws over the rendered frame: give -o FILE (or --overlay-json FILE)");
-
         if (!json_path_.empty()) WriteJson(*session.host);
         if (overlay && render) {
             Host* host = session.host.get();
@@ -157,12 +161,11 @@ private:
     {
         const std::string json = OverlayJson(Record(host)) + "\n";
         if (json_path_ == "-") {
-            std::cout << json;
+            std::cout << json << std::flush;
+            if (!std::cout) throw std::runtime_error("cannot write the overlay to standard output");
             return;
         }
-        std::ofstream out(json_path_);
-        out << json;
-        if (!out) throw std::runtime_error("cannot write '" + json_path_ + "'");
+        WriteFileWhole(json_path_, json);
     }
 
     // The composition window of the frame's size: the rendered layer placed and zoomed, transparent around.

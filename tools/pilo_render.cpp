@@ -1,17 +1,29 @@
 // pilo-render: renders and inspects the Pilo Gradient effect through the reference host.
+//
+// Exit status: 0 success, 1 a render or a file failed, 2 the command line asked for something invalid.
+// Every message starts with "pilo-render:".
 #include <unistd.h>
 
 #include <filesystem>
 #include <iostream>
+#include <regex>
 
 #include "cli.h"
-#include "params/param_text.h"
+#include "cli_values.h"
 
 namespace fs = std::filesystem;
 using namespace pilo;
 using namespace pilo::cli;
 
+#ifndef PILO_TOOL_VERSION
+#define PILO_TOOL_VERSION "unknown"
+#endif
+
 namespace {
+
+constexpr const char* kUsage =
+    "usage: pilo-render [options] (-o FILE | --overlay-json FILE | --show-controls | --list-params | --about | "
+    "--version); pilo-render --help lists the options";
 
 // The module built beside this program, or beside its parent directory.
 std::string DefaultModulePath()
@@ -23,6 +35,29 @@ std::string DefaultModulePath()
         if (!ec && fs::exists(candidate)) return candidate.string();
     }
     return "PiloGradient.so";
+}
+
+// The effect's version as the host shows it: major.minor.patch, the stage when not a release, the build.
+std::string EffectVersionText(A_u_long packed)
+{
+    const A_u_long major = (packed >> 19) & 0x7, minor = (packed >> 15) & 0xF, patch = (packed >> 11) & 0xF;
+    const A_u_long stage = (packed >> 9) & 0x3, build = packed & 0x1FF;
+    const char* stages[] = {"development", "alpha", "beta", "release"};
+    return std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(patch) + " (" +
+           stages[stage] + " build " + std::to_string(build) + ")";
+}
+
+// CLI11's own messages, made short and prefixed like the tool's.
+std::string ParseErrorText(const CLI::ParseError& e)
+{
+    std::string text = e.what();
+    std::smatch m;
+    // "--fps: must be greater than 0" reads better without the colon.
+    if (std::regex_match(text, m, std::regex("(-[^:]+): (must .*)"))) return m[1].str() + " " + m[2].str();
+    if (std::regex_match(text, m, std::regex("(-[^:]+): [0-9]+ required .* missing"))) return m[1].str() + " needs a value";
+    if (std::regex_match(text, m, std::regex("The following arguments? (was|were) not expected: (.*)")))
+        return "unknown option or argument: " + m[2].str();
+    return text;
 }
 
 }  // namespace
@@ -53,64 +88,30 @@ std::pair<std::string, std::string> SplitAssignment(const std::string& text, con
 
 }  // namespace pilo::cli
 
-namespace {
-
-void ApplySet(Host& host, const std::string& text)
-{
-    const auto [name, value] = SplitAssignment(text, "--set");
-    const int index = FindParam(host, name);
-    try {
-        host.params().SetValue(index, ParseParamValue(host.params().at(index), value));
-    } catch (const std::invalid_argument& e) {
-        throw UsageError(e.what());
-    }
-}
-
-void ApplyKey(Host& host, const std::string& text)
-{
-    const auto [target, value] = SplitAssignment(text, "--key");
-    const auto at = target.rfind('@');
-    if (at == std::string::npos || at == 0) throw UsageError("--key expects 'NAME@SECONDS=VALUE', got '" + text + "'");
-    const std::string name = target.substr(0, at);
-    double seconds = 0;
-    try {
-        size_t used = 0;
-        seconds = std::stod(target.substr(at + 1), &used);
-        if (used != target.size() - at - 1) throw std::invalid_argument("trailing text");
-    } catch (const std::exception&) {
-        throw UsageError("--key: '" + target.substr(at + 1) + "' is not a time in seconds");
-    }
-    const int index = FindParam(host, name);
-    if (host.params().at(index).def.flags & PF_ParamFlag_CANNOT_TIME_VARY)
-        throw UsageError("'" + name + "' cannot vary over time and takes no keyframes");
-    try {
-        host.params().SetKeyframe(index, seconds, ParseParamValue(host.params().at(index), value));
-    } catch (const std::invalid_argument& e) {
-        throw UsageError(e.what());
-    }
-}
-
-}  // namespace
-
 int main(int argc, char** argv)
 {
-    CLI::App app{"Renders the Pilo Gradient effect through the reference host, and shows what the effect declares.\n"
-                 "Parameters are named by their display names, e.g. --set 'Gradient Geometry=Ellipse'."};
+    CLI::App app{"pilo-render renders the Pilo Gradient effect through the reference host, as a compositing host\n"
+                 "would, and shows what the effect declares. Controls are named by their display names.\n\n"
+                 "Examples:\n"
+                 "  pilo-render -o ellipse.png --set 'Gradient Geometry=Ellipse' --set 'Gradient Size=300'\n"
+                 "  pilo-render --input photo.jpg -o out.png --set 'Blend Mode=Overlay'\n"
+                 "  pilo-render -W 640 -H 360 --frames 0-49 -o seq/frame_####.png --set 'Gradient Speed=0.5'\n"
+                 "  pilo-render --list-params\n\n"
+                 "Exit status: 0 done, 1 a render or a file failed, 2 the command line is wrong.",
+                 "pilo-render"};
     app.set_help_all_flag("--help-all", "Show every option");
 
     std::string module_path = DefaultModulePath();
     int width = 1920, height = 1080;
     double seconds = 0;
-    std::vector<std::string> sets, keys;
+    bool version = false;
     Session session;
-    app.add_option("--module", module_path, "Effect module to load")->capture_default_str();
-    app.add_option("-W,--width", width, "Layer width in pixels")->capture_default_str()->check(CLI::Range(1, 65535));
-    app.add_option("-H,--height", height, "Layer height in pixels")->capture_default_str()->check(CLI::Range(1, 65535));
-    app.add_option("--time", seconds, "Time of the frame, in seconds")->capture_default_str();
-    app.add_option("--set", sets, "Set a parameter: 'NAME=VALUE' (popups by choice, points 'x,y' in layer pixels, "
-                                  "angles in degrees, colours '#RRGGBB', checkboxes on|off)");
-    app.add_option("--key", keys, "Add a keyframe: 'NAME@SECONDS=VALUE'");
+    app.add_option("-W,--width", width, "Layer width in pixels")->capture_default_str()->check(WholeNumber(1, 65535));
+    app.add_option("-H,--height", height, "Layer height in pixels")->capture_default_str()->check(WholeNumber(1, 65535));
+    app.add_option("--time", seconds, "Time of the frame, in seconds")->capture_default_str()->check(FiniteNumber());
     app.add_flag("--json", session.json, "Print listings as JSON");
+    app.add_flag("--version", version, "Print the tool's and the effect's versions and exit");
+    app.add_option("--module", module_path, "Effect module to load")->capture_default_str();
 
     std::vector<std::unique_ptr<Feature>> features;
     features.push_back(MakeControlsFeature());  // edits first: later features see the edited values
@@ -121,11 +122,26 @@ int main(int argc, char** argv)
 
     try {
         app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        std::cout << app.help();
+        return 0;
+    } catch (const CLI::CallForAllHelp&) {
+        std::cout << app.help("", CLI::AppFormatMode::All);
+        return 0;
     } catch (const CLI::ParseError& e) {
-        return app.exit(e);
+        std::cerr << "pilo-render: " << ParseErrorText(e) << "\n" << kUsage << "\n";
+        return 2;
+    }
+    bool work = version;
+    for (const char* action : {"--output", "--overlay-json", "--show-controls", "--list-params", "--about"})
+        work = work || app.count(action) > 0;
+    if (!work) {
+        std::cerr << "pilo-render: nothing to do: give -o FILE, or ask for a listing\n" << kUsage << "\n";
+        return 2;
     }
 
     try {
+        for (auto& feature : features) feature->Check();
         for (auto& feature : features) feature->ChooseLayerSize(width, height);
         session.host = std::make_unique<Host>(module_path);
         Host& host = *session.host;
@@ -133,11 +149,16 @@ int main(int argc, char** argv)
             throw std::runtime_error("the effect's registration failed (error " +
                                      std::to_string(host.registration().result) + ")");
         host.SetLayerSize(width, height);
+        CheckTime(host, seconds, "--time " + app.get_option("--time")->as<std::string>());
         host.SetTime(seconds);
         if (const PF_Err err = host.Setup(); err != PF_Err_NONE)
             throw std::runtime_error("the effect's setup failed (error " + std::to_string(err) + ")");
-        for (const auto& set : sets) ApplySet(host, set);
-        for (const auto& key : keys) ApplyKey(host, key);
+        if (version) {
+            std::cout << "pilo-render " << PILO_TOOL_VERSION << "\n"
+                      << host.registration().name << " " << EffectVersionText(host.effect_version()) << ", "
+                      << module_path << "\n";
+            return 0;
+        }
         for (auto& feature : features) {
             if (session.done) break;
             feature->Run(session);

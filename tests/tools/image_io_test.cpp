@@ -10,6 +10,7 @@
 
 using pilo::PixelValue;
 using pilo::World;
+using pilo::cli::AlphaMode;
 using pilo::cli::ReadImage;
 using pilo::cli::WriteImage;
 
@@ -72,20 +73,78 @@ TEST(ImageIoTest, SixteenBitScaleMapping)
     EXPECT_EQ(pilo::cli::WorldFrom16BitFile(32767), 16384);
 }
 
+// Float TIFF with straight alpha is the exact path for a 32-bit frame; EXR with --alpha straight too.
 TEST(ImageIoTest, FloatFramesAreWrittenAsFullFloats)
 {
     World frame(3, 2, 32);
     frame.at<PF_PixelFloat>(0, 0) = PF_PixelFloat{1.25f, -0.5f, 3.0e-8f, 0.1f};
     frame.at<PF_PixelFloat>(2, 1) = PF_PixelFloat{0.0f, 0.3333333f, 65504.5f, 1e20f};
-    for (const char* name : {"c.exr", "c.tif"}) {
-        SCOPED_TRACE(name);
-        WriteImage(frame, TempPath(name));
-        EXPECT_TRUE(ReadImage(TempPath(name), 32).SamePixels(frame));
-        auto input = OIIO::ImageInput::open(TempPath(name));
+    struct Case {
+        const char* name;
+        AlphaMode alpha;
+    };
+    for (const Case& c : {Case{"c.tif", AlphaMode::kFormatDefault}, Case{"c.exr", AlphaMode::kStraight}}) {
+        SCOPED_TRACE(c.name);
+        WriteImage(frame, TempPath(c.name), c.alpha);
+        EXPECT_TRUE(ReadImage(TempPath(c.name), 32).SamePixels(frame));
+        auto input = OIIO::ImageInput::open(TempPath(c.name));
         ASSERT_TRUE(input);
         EXPECT_EQ(input->spec().format, OIIO::TypeDesc::FLOAT);
     }
     EXPECT_THROW(WriteImage(frame, TempPath("c.png")), std::runtime_error);
+}
+
+// What a reader of each format finds: EXR premultiplied by default, TIFF straight by default and tagged so,
+// either on request; every file says its values are sRGB-encoded.
+TEST(ImageIoTest, AlphaAndColourSpaceAsFilesCarryThem)
+{
+    World frame(1, 1, 32);
+    frame.at<PF_PixelFloat>(0, 0) = PF_PixelFloat{0.5f, 0.8f, 0.4f, 0.2f};
+    World frame8(1, 1, 8);
+    frame8.at<PF_Pixel>(0, 0) = PF_Pixel{128, 200, 100, 50};
+    struct Case {
+        const char* name;
+        const World* frame;
+        AlphaMode alpha;
+        bool premultiplied;
+    };
+    const Case cases[] = {
+        {"f.exr", &frame, AlphaMode::kFormatDefault, true},  {"g.exr", &frame, AlphaMode::kStraight, false},
+        {"f.tif", &frame, AlphaMode::kFormatDefault, false}, {"g.tif", &frame, AlphaMode::kPremultiplied, true},
+        {"h.tif", &frame8, AlphaMode::kPremultiplied, true}, {"f.png", &frame8, AlphaMode::kPremultiplied, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteImage(*c.frame, TempPath(c.name), c.alpha);
+        // A reader that asks for the file's own alpha, as compositors do.
+        OIIO::ImageSpec config;
+        config.attribute("oiio:UnassociatedAlpha", 1);
+        auto input = OIIO::ImageInput::open(TempPath(c.name), &config);
+        ASSERT_TRUE(input);
+        float rgba[4];
+        ASSERT_TRUE(input->read_image(0, 0, 0, 4, OIIO::TypeDesc::FLOAT, rgba));
+        const PixelValue straight = c.frame->Get(0, 0);
+        const double scale = c.premultiplied ? straight.alpha : 1.0;
+        EXPECT_NEAR(rgba[0], straight.red * scale, 1.0 / 255);
+        EXPECT_NEAR(rgba[2], straight.blue * scale, 1.0 / 255);
+        EXPECT_NEAR(rgba[3], straight.alpha, 1e-6);
+        if (std::string(c.name).find(".exr") == std::string::npos) {
+            EXPECT_EQ(input->spec().get_int_attribute("oiio:UnassociatedAlpha"), c.premultiplied ? 0 : 1);
+            EXPECT_EQ(input->spec().get_string_attribute("oiio:ColorSpace"), "sRGB");
+            if (std::string(c.name).find(".tif") != std::string::npos) {
+                EXPECT_EQ(input->spec().get_int_attribute("Exif:ColorSpace"), 1);
+            }
+        } else {
+            EXPECT_EQ(input->spec().get_string_attribute("colorSpace"), "sRGB");
+            const OIIO::ParamValue* chroma = input->spec().find_attribute("chromaticities");
+            ASSERT_TRUE(chroma);
+            EXPECT_FLOAT_EQ(chroma->get_float_indexed(6), 0.3127f);  // D65 white
+        }
+        // Read back straight, whatever the file holds.
+        const PixelValue back = ReadImage(TempPath(c.name), 32).Get(0, 0);
+        EXPECT_NEAR(back.red, straight.red, 1.5 / 255);
+        EXPECT_NEAR(back.alpha, straight.alpha, 1e-6);
+    }
 }
 
 // Another depth than the file's is converted full scale to full scale, with rounding.
