@@ -243,3 +243,92 @@ TEST(PiloRenderTest, FramePatterns)
     EXPECT_EQ(FilesIn(folder), (std::set<std::string>{"a_0037.png", "b_0009.png", "b_0010.png", "c_20.tif"}));
     fs::remove_all(folder);
 }
+
+namespace {
+
+// The value of one control in --show-controls --json, as its JSON text.
+std::string ShownValue(const std::string& json, const std::string& name)
+{
+    const auto at = json.find("\"name\": \"" + name + "\"");
+    if (at == std::string::npos) return "";
+    const auto value = json.find("\"value\": ", at) + 9;
+    return json.substr(value, json.find(", \"enabled\"", value) - value);
+}
+
+// The first pixel of an image as 8-bit RGBA.
+std::vector<int> FirstPixel(const fs::path& path)
+{
+    auto input = OIIO::ImageInput::open(path.string());
+    if (!input) return {};
+    std::vector<unsigned char> pixels(static_cast<size_t>(input->spec().image_pixels()) * 4);
+    input->read_image(0, 0, 0, 4, OIIO::TypeDesc::UINT8, pixels.data());
+    return {pixels[0], pixels[1], pixels[2], pixels[3]};
+}
+
+}  // namespace
+
+// Controls change in command-line order, points take percentages, and a --set the render ignores is named.
+TEST(PiloRenderTest, ControlsApplyInOrderAndSayWhatTheyIgnore)
+{
+    const fs::path folder = FreshFolder("controls");
+    const std::vector<std::string> size{"-W", "200", "-H", "100", "--show-controls", "--json"};
+    // Switching to two points places the end from the size in force at that moment.
+    const ToolRun before = RunTool(folder, With(size, {"--set", "Gradient Size=20", "--edit", "Coord Mode=Two Points"}));
+    const ToolRun after = RunTool(folder, With(size, {"--edit", "Coord Mode=Two Points", "--set", "Gradient Size=20"}));
+    ASSERT_EQ(before.exit, 0) << before.err;
+    ASSERT_EQ(after.exit, 0) << after.err;
+    EXPECT_NE(ShownValue(before.out, "Gradient End"), ShownValue(after.out, "Gradient End"));
+    // Either way the size no longer places the gradient, and the user hears of it.
+    for (const ToolRun* run : {&before, &after})
+        EXPECT_EQ(run->err, "pilo-render: warning: --set 'Gradient Size=20': 'Gradient Size' is hidden with these "
+                            "settings, so its value may not show\n");
+
+    const ToolRun percent = RunTool(folder, With(size, {"--set", "Gradient Center=25%,75%"}));
+    EXPECT_EQ(ShownValue(percent.out, "Gradient Center"), "[50, 75]");
+    const ToolRun pixels = RunTool(folder, With(size, {"--set", "Gradient Center=25,75"}));
+    EXPECT_EQ(ShownValue(pixels.out, "Gradient Center"), "[25, 75]");
+
+    const ToolRun hidden = RunTool(folder, With(size, {"--set", "Gradient Start=1,2"}));
+    EXPECT_EQ(hidden.exit, 0);
+    EXPECT_NE(hidden.err.find("'Gradient Start' is hidden"), std::string::npos) << hidden.err;
+    fs::remove_all(folder);
+}
+
+// What a newcomer and a pipeline see: a visible first frame, versions, help, units, thread counts.
+TEST(PiloRenderTest, FirstUse)
+{
+    const fs::path folder = FreshFolder("first");
+    // The default layer is opaque black, so the gradient shows; '#00000000' asks for a transparent layer.
+    ASSERT_EQ(RunTool(folder, {"-W", "8", "-H", "8", "-o", "solid.png"}).exit, 0);
+    ASSERT_EQ(RunTool(folder, {"-W", "8", "-H", "8", "--fill", "#00000000", "-o", "clear.png"}).exit, 0);
+    EXPECT_EQ(FirstPixel(folder / "solid.png")[3], 255);
+    EXPECT_EQ(FirstPixel(folder / "clear.png"), (std::vector<int>{0, 0, 0, 0}));
+
+    // An input image keeps its size unless the resize is asked for.
+    ASSERT_EQ(RunTool(folder, {"--input", "solid.png", "-W", "8", "-o", "same.png"}).exit, 0);
+    ASSERT_EQ(RunTool(folder, {"--input", "solid.png", "-W", "4", "--resize", "-o", "half.png"}).exit, 0);
+    EXPECT_EQ(OIIO::ImageInput::open((folder / "half.png").string())->spec().width, 4);
+
+    const ToolRun version = RunTool(folder, {"--version"});
+    EXPECT_EQ(version.exit, 0);
+    EXPECT_EQ(version.out.rfind("pilo-render 1.", 0), 0u) << version.out;
+    EXPECT_NE(version.out.find("\nPilo Gradient 1."), std::string::npos) << version.out;
+
+    const ToolRun help = RunTool(folder, {"--help"});
+    EXPECT_EQ(help.exit, 0);
+    for (const char* part : {"Examples:", "Exit status", "--set", "--alpha", "--resize", "x%,y%"})
+        EXPECT_NE(help.out.find(part), std::string::npos) << part;
+
+    // Every default says its unit; point defaults are percentages of the layer.
+    const ToolRun list = RunTool(folder, {"--list-params", "--json"});
+    EXPECT_NE(list.out.find("\"name\": \"Gradient Center\", \"default\": [50, 50], \"unit\": \"percent\""),
+              std::string::npos) << list.out.substr(0, 400);
+    EXPECT_NE(list.out.find("\"name\": \"Gradient Rotation\", \"default\": 180, \"unit\": \"degrees\""),
+              std::string::npos);
+
+    // Thread counts beyond the machine's run on the machine's, without a word from the thread library.
+    const ToolRun threads = RunTool(folder, {"-W", "64", "-H", "64", "--threads", "256", "-o", "t.png"});
+    EXPECT_EQ(threads.exit, 0);
+    EXPECT_EQ(threads.err, "");
+    fs::remove_all(folder);
+}
