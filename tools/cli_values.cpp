@@ -50,19 +50,13 @@ CLI::Validator WholeNumber(long min, long max)
 {
     return CLI::Validator(
         [min, max](std::string& text) -> std::string {
-            size_t used = 0;
             long value = 0;
-            try {
-                value = std::stol(text, &used);
-            } catch (const std::exception&) {
-                used = 0;
-            }
-            if (used == 0 || used != text.size()) return Quoted(text) + " is not a whole number";
+            if (!ParseWholeNumber(text, value)) return Quoted(text) + " is not a whole number";
             if (value < min || value > max)
                 return Quoted(text) + " is outside " + std::to_string(min) + ".." + std::to_string(max);
             return "";
         },
-        "INT " + std::to_string(min) + ".." + std::to_string(max));
+        std::to_string(min) + ".." + std::to_string(max));
 }
 
 CLI::Validator GreaterThanZero()
@@ -74,7 +68,7 @@ CLI::Validator GreaterThanZero()
             if (!(value > 0)) return "must be greater than 0";
             return "";
         },
-        "NUMBER > 0");
+        "> 0");
 }
 
 CLI::Validator FiniteNumber()
@@ -84,7 +78,7 @@ CLI::Validator FiniteNumber()
             double value = 0;
             return ParseFiniteNumber(text, value) ? "" : Quoted(text) + " is not a finite number";
         },
-        "NUMBER");
+        "");
 }
 
 CLI::Validator OneOf(std::vector<std::string> choices)

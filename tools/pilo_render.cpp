@@ -6,7 +6,6 @@
 
 #include <filesystem>
 #include <iostream>
-#include <regex>
 
 #include "cli.h"
 #include "cli_values.h"
@@ -50,13 +49,17 @@ std::string EffectVersionText(A_u_long packed)
 // CLI11's own messages, made short and prefixed like the tool's.
 std::string ParseErrorText(const CLI::ParseError& e)
 {
-    std::string text = e.what();
-    std::smatch m;
+    const std::string text = e.what();
+    const auto colon = text.find(": ");
+    const std::string name = colon != std::string::npos && text[0] == '-' ? text.substr(0, colon) : "";
+    const std::string rest = colon != std::string::npos ? text.substr(colon + 2) : "";
     // "--fps: must be greater than 0" reads better without the colon.
-    if (std::regex_match(text, m, std::regex("(-[^:]+): (must .*)"))) return m[1].str() + " " + m[2].str();
-    if (std::regex_match(text, m, std::regex("(-[^:]+): [0-9]+ required .* missing"))) return m[1].str() + " needs a value";
-    if (std::regex_match(text, m, std::regex("The following arguments? (was|were) not expected: (.*)")))
-        return "unknown option or argument: " + m[2].str();
+    if (!name.empty() && rest.rfind("must ", 0) == 0) return name + " " + rest;
+    if (!name.empty() && rest.find(" required ") != std::string::npos && rest.size() > 8 &&
+        rest.compare(rest.size() - 8, 8, " missing") == 0)
+        return name + " needs a value";
+    if (const auto at = text.find(" not expected: "); at != std::string::npos)
+        return "unknown option or argument: " + text.substr(at + 15);
     return text;
 }
 

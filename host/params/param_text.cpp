@@ -59,6 +59,18 @@ bool ParseFiniteNumber(const std::string& text, double& value)
     return !t.empty() && used == t.size() && std::isfinite(value);
 }
 
+bool ParseWholeNumber(const std::string& text, long& value)
+{
+    const std::string t = Trim(text);
+    size_t used = 0;
+    try {
+        value = std::stol(t, &used);
+    } catch (const std::exception&) {
+        return false;
+    }
+    return !t.empty() && used == t.size();
+}
+
 bool ParseHexColor(const std::string& text, PF_Pixel& color)
 {
     if ((text.size() != 7 && text.size() != 9) || text[0] != '#') return false;
@@ -137,14 +149,8 @@ PF_ParamDef ParseParamValue(const ParamEntry& entry, const std::string& text)
                 return value;
             }
         }
-        size_t used = 0;
         long number = 0;
-        try {
-            number = std::stol(t, &used);
-        } catch (const std::exception&) {
-            used = 0;
-        }
-        if (!t.empty() && used == t.size() && number >= 1 && number <= static_cast<long>(entry.choices.size()) &&
+        if (ParseWholeNumber(t, number) && number >= 1 && number <= static_cast<long>(entry.choices.size()) &&
             entry.choices[static_cast<size_t>(number - 1)] != "(-") {
             value.u.pd.value = static_cast<A_long>(number);
             return value;

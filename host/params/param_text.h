@@ -22,6 +22,8 @@ PF_ParamDef WithDefaultValue(const PF_ParamDef& def);
 
 // Parses a finite decimal number, surrounding blanks allowed; false for anything else.
 bool ParseFiniteNumber(const std::string& text, double& value);
+// Parses a whole decimal number that fits a long, surrounding blanks allowed; false for anything else.
+bool ParseWholeNumber(const std::string& text, long& value);
 // Parses '#RRGGBB' or '#RRGGBBAA' (alpha 255 when absent); false when the text is neither.
 bool ParseHexColor(const std::string& text, PF_Pixel& color);
 
