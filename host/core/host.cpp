@@ -142,9 +142,45 @@ Host* CurrentHost()
     return tl_current_host;
 }
 
-Host::Host(const std::string& module_path) : module_(std::make_unique<Module>(module_path))
+Host::Host(const std::string& module_path) : Host(std::make_shared<Module>(module_path)) {}
+
+Host::Host(std::shared_ptr<Module> module) : module_(std::move(module))
 {
+    if (!module_) throw std::invalid_argument("no effect module");
     entry_ = module_->entry("EffectMain");
+    ProvideSuites();
+    Register();
+}
+
+Host::Host(InstanceOf from)
+    : module_(from.set_up.module_),
+      entry_(from.set_up.entry_),
+      registration_(from.set_up.registration_),
+      params_(from.set_up.params_),
+      width_(from.set_up.width_),
+      height_(from.set_up.height_),
+      current_time_(from.set_up.current_time_),
+      time_step_(from.set_up.time_step_),
+      time_scale_(from.set_up.time_scale_),
+      downsample_x_(from.set_up.downsample_x_),
+      downsample_y_(from.set_up.downsample_y_),
+      appl_id_(from.set_up.appl_id_),
+      global_out_flags_(from.set_up.global_out_flags_),
+      global_out_flags2_(from.set_up.global_out_flags2_),
+      effect_version_(from.set_up.effect_version_),
+      custom_ui_(from.set_up.custom_ui_),
+      has_custom_ui_(from.set_up.has_custom_ui_)
+{
+    ProvideSuites();
+}
+
+std::unique_ptr<Host> Host::NewInstance() const
+{
+    return std::unique_ptr<Host>(new Host(InstanceOf{*this}));
+}
+
+void Host::ProvideSuites()
+{
     basic_.AcquireSuite = AcquireSuite;
     basic_.ReleaseSuite = ReleaseSuite;
     utils_ = MakeUtilCallbacks();
@@ -152,7 +188,6 @@ Host::Host(const std::string& module_path) : module_(std::make_unique<Module>(mo
     RegisterRenderSuites(*this);
     RegisterInteractionSuites(*this);
     RegisterOverlaySuites(*this);
-    Register();
 }
 
 Host::~Host() = default;

@@ -40,9 +40,16 @@ PF_UtilCallbacks MakeUtilCallbacks();
 class Host {
 public:
     explicit Host(const std::string& module_path);
+    // The effect given by its module (loaded by path or linked in); registration is called at once.
+    explicit Host(std::shared_ptr<Module> module);
     ~Host();
     Host(const Host&) = delete;
     Host& operator=(const Host&) = delete;
+
+    // A further instance of the effect this host has set up: the same module, a copy of what registration
+    // and setup told the host (the parameter definitions and values among it) and of the instance settings;
+    // its own suites, books, faults and iteration. No command is sent.
+    std::unique_ptr<Host> NewInstance() const;
 
     // Calls the module's registration function; its result is kept in registration().
     PF_Err Register();
@@ -98,7 +105,13 @@ public:
     void SetCustomUI(const PF_CustomUIInfo& info);
 
 private:
-    std::unique_ptr<Module> module_;
+    struct InstanceOf {
+        const Host& set_up;
+    };
+    explicit Host(InstanceOf from);
+    void ProvideSuites();
+
+    std::shared_ptr<Module> module_;
     PF_EffectMainPtr entry_ = nullptr;
     Registration registration_;
     ParamStore params_;

@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include <stdexcept>
+#include <utility>
 
 namespace pilo {
 
@@ -15,6 +16,13 @@ Module::Module(const std::string& path) : path_(path)
         throw std::runtime_error("cannot load effect module '" + path + "': " + (why ? why : "unknown error"));
     }
     registration_ = reinterpret_cast<PF_PluginDataEntryFunction2Ptr>(FindSymbol("PluginDataEntryFunction2"));
+}
+
+Module::Module(PF_PluginDataEntryFunction2Ptr registration, PF_EffectMainPtr effect_main, std::string name)
+    : path_(std::move(name)), registration_(registration), effect_main_(effect_main)
+{
+    if (!registration_ || !effect_main_)
+        throw std::invalid_argument("effect '" + path_ + "' is missing an entry point");
 }
 
 Module::~Module()
@@ -32,6 +40,10 @@ void* Module::FindSymbol(const char* name) const
 
 PF_EffectMainPtr Module::entry(const std::string& name) const
 {
+    if (!handle_) {
+        if (name == "EffectMain") return effect_main_;
+        throw std::runtime_error("effect '" + path_ + "' has no entry point " + name);
+    }
     return reinterpret_cast<PF_EffectMainPtr>(FindSymbol(name.c_str()));
 }
 

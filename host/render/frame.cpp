@@ -142,9 +142,21 @@ PF_Err FrameContext::CheckoutLayerPixels(A_long id, PF_EffectWorld** pixels)
     ++checkout.count;
     host_.balance().Acquire(kLayerCheckout, LayerKey(id));
     if (!pixels) return PF_Err_NONE;
-    if (!checkout.world) checkout.world = std::make_unique<World>(MakeInputWorld(reported->second));
-    *pixels = checkout.world->def();
+    if (!checkout.world && !checkout.lent) {
+        if (CanLendLayer(reported->second))
+            checkout.lent = &layer_;
+        else
+            checkout.world = std::make_unique<World>(MakeInputWorld(reported->second));
+    }
+    *pixels = checkout.lent ? const_cast<World*>(checkout.lent)->def() : checkout.world->def();
     return PF_Err_NONE;
+}
+
+bool FrameContext::CanLendLayer(const PF_LRect& r) const
+{
+    return options_.lend_layer && r.left == 0 && r.top == 0 && r.right == layer_.width() &&
+           r.bottom == layer_.height() && layer_.depth() == options_.depth && options_.input_shrink_x == 0 &&
+           options_.input_shrink_y == 0 && layer_.def()->origin_x == 0 && layer_.def()->origin_y == 0;
 }
 
 World FrameContext::MakeInputWorld(const PF_LRect& r) const
@@ -180,6 +192,8 @@ PF_Err FrameContext::CheckinLayerPixels(A_long id)
     }
     host_.balance().Release(kLayerCheckout, LayerKey(id));
     if (--it->second.count == 0) {
+        if (it->second.lent && !it->second.lent->GuardsIntact())
+            host_.balance().Fault("input world guard bands overwritten (" + LayerKey(id) + ")");
         if (it->second.world && !it->second.world->GuardsIntact())
             host_.balance().Fault("input world guard bands overwritten (" + LayerKey(id) + ")");
         // The input is the host's: the effect only reads it.
@@ -194,6 +208,16 @@ PF_Err FrameContext::CheckinLayerPixels(A_long id)
 PF_Err FrameContext::CheckoutOutput(PF_EffectWorld** out)
 {
     if (!out) return PF_Err_BAD_CALLBACK_PARAM;
+    World* lend = options_.output_world;
+    if (lend && !output && lend->depth() == options_.depth &&
+        lend->width() == Extent(output_rect_.left, output_rect_.right) &&
+        lend->height() == Extent(output_rect_.top, output_rect_.bottom)) {
+        lend->def()->origin_x = output_rect_.left;
+        lend->def()->origin_y = output_rect_.top;
+        lent_output = true;
+        *out = lend->def();
+        return PF_Err_NONE;
+    }
     if (!output) {
         output.emplace(Extent(output_rect_.left, output_rect_.right), Extent(output_rect_.top, output_rect_.bottom),
                        options_.depth, options_.row_padding);

@@ -30,6 +30,7 @@ public:
 
     std::optional<PF_RenderRequest> input_request;
     std::optional<World> output;
+    bool lent_output = false;  // RenderOptions::output_world was handed out
     PF_LRect output_rect() const { return output_rect_; }
 
     // Callback bodies.
@@ -40,8 +41,10 @@ public:
 
 private:
     World MakeInputWorld(const PF_LRect& rect) const;
+    bool CanLendLayer(const PF_LRect& rect) const;
     struct InputCheckout {
         std::unique_ptr<World> world;
+        const World* lent = nullptr;  // the layer itself, lent instead of a copy
         int count = 0;
     };
     Host& host_;

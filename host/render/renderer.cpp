@@ -143,6 +143,10 @@ void Renderer::RunSmart(const PF_LRect& request, SmartRenderResult& result)
         CheckGuards(host_, *frame.output, "output world");
         result.output = std::move(frame.output);
     }
+    if (frame.lent_output) {
+        CheckGuards(host_, *options_.output_world, "output world");
+        result.wrote_output_world = true;
+    }
 }
 
 LegacyRenderResult Renderer::Legacy()

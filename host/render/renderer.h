@@ -30,6 +30,12 @@ struct RenderOptions {
     // Time of the frame in ticks of the host's time scale; unset: the host's current time. Frames of
     // different times can so be rendered at once.
     std::optional<A_long> current_time;
+    // For a host that renders from and into buffers it keeps from frame to frame: the layer world itself is
+    // handed out as the input when a checkout asks for all of it at its depth (it is then not compared with
+    // a copy afterwards), and checkout_output hands out `output_world` when its size and depth fit the
+    // output rectangle. Both stay the caller's; their guard bands are checked as usual.
+    bool lend_layer = false;
+    World* output_world = nullptr;
 };
 
 // What one smart render did.
@@ -43,6 +49,7 @@ struct SmartRenderResult {
     PF_RenderRequest input_request{};   // what it asked for
     PF_LRect output_rect{};             // layer rectangle of the output world
     std::optional<World> output;        // the world handed out by checkout_output, if any
+    bool wrote_output_world = false;    // RenderOptions::output_world was handed out instead
 };
 
 struct LegacyRenderResult {

@@ -1,0 +1,115 @@
+#include "instance.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <stdexcept>
+
+#include "params/param_text.h"
+#include "pixels.h"
+#include "render/renderer.h"
+
+namespace pilo::frei0r {
+
+namespace {
+
+size_t PixelCount(const World& world)
+{
+    return static_cast<size_t>(world.width()) * static_cast<size_t>(world.height());
+}
+
+}  // namespace
+
+double UsableSeconds(double seconds)
+{
+    // The host counts time in 1/600 s ticks of 32 bits.
+    constexpr double kLimit = std::numeric_limits<A_long>::max() / 600.0;
+    return std::isfinite(seconds) && std::fabs(seconds) < kLimit ? seconds : 0.0;
+}
+
+Instance::Instance(const SetUpEffect& effect, A_long width, A_long height)
+    : effect_(effect),
+      host_(effect.host->NewInstance()),
+      layer_(width, height, 8),
+      output_(width, height, 8)
+{
+    host_->SetLayerSize(width, height);
+    values_.reserve(effect_.params.size());
+    for (const Frei0rParam& param : effect_.params) {
+        values_.push_back(param.dephault);
+        // Points are placed in this frame's pixels.
+        if (param.type == F0R_PARAM_POSITION) Set(static_cast<int>(values_.size() - 1), &param.dephault.position);
+    }
+}
+
+void Instance::Set(int param, const void* value)
+{
+    if (param < 0 || static_cast<size_t>(param) >= values_.size() || !value) return;
+    std::lock_guard lock(mutex_);
+    const Frei0rParam& p = effect_.params[static_cast<size_t>(param)];
+    Frei0rValue v = values_[static_cast<size_t>(param)];
+    switch (p.type) {
+    case F0R_PARAM_BOOL:
+    case F0R_PARAM_DOUBLE: v.number = *static_cast<const double*>(value); break;
+    case F0R_PARAM_COLOR: v.color = *static_cast<const f0r_param_color_t*>(value); break;
+    case F0R_PARAM_POSITION: v.position = *static_cast<const f0r_param_position_t*>(value); break;
+    case F0R_PARAM_STRING: {
+        const char* text = *static_cast<const char* const*>(value);
+        if (!text) return;
+        v.text = text;
+        break;
+    }
+    default: return;
+    }
+    const ParamEntry& entry = host_->params().at(p.index);
+    PF_ParamDef def = host_->params().ValueAt(p.index, 0);
+    if (!ToEffectValue(entry, v, host_->width(), host_->height(), def)) return;
+    // The default's frei0r number gives back the default itself, not a neighbour of it.
+    if (p.type == F0R_PARAM_DOUBLE && v.number == p.dephault.number) def = WithDefaultValue(entry.def);
+    host_->params().SetValue(p.index, def);
+    values_[static_cast<size_t>(param)] = std::move(v);
+}
+
+void Instance::Get(int param, void* value) const
+{
+    if (param < 0 || static_cast<size_t>(param) >= values_.size() || !value) return;
+    std::lock_guard lock(mutex_);
+    const Frei0rValue& v = values_[static_cast<size_t>(param)];
+    switch (effect_.params[static_cast<size_t>(param)].type) {
+    case F0R_PARAM_BOOL:
+    case F0R_PARAM_DOUBLE: *static_cast<double*>(value) = v.number; break;
+    case F0R_PARAM_COLOR: *static_cast<f0r_param_color_t*>(value) = v.color; break;
+    case F0R_PARAM_POSITION: *static_cast<f0r_param_position_t*>(value) = v.position; break;
+    case F0R_PARAM_STRING: *static_cast<const char**>(value) = v.text.c_str(); break;
+    default: break;
+    }
+}
+
+void Instance::Update(double seconds, const uint32_t* in, uint32_t* out)
+{
+    std::lock_guard lock(mutex_);
+    const size_t count = PixelCount(layer_);
+    RgbaToArgb(in, layer_.row(0), count);
+    host_->SetTime(UsableSeconds(seconds));
+    RenderOptions options;
+    options.lend_layer = true;
+    options.output_world = &output_;
+    const SmartRenderResult result = Renderer(*host_, layer_, options).SmartWhole();
+    const bool rendered =
+        result.pre_render_err == PF_Err_NONE && result.render_err == PF_Err_NONE && result.wrote_output_world;
+    if (rendered)
+        ArgbToRgba(output_.row(0), out, count);
+    else if (out != in)
+        std::memcpy(out, in, count * 4);  // the frame passes unchanged
+    BalanceSheet& balance = host_->balance();
+    if ((!rendered || !balance.Clean()) && !reported_) {
+        reported_ = true;
+        std::fprintf(stderr, "pilo_gradient: %s%s\n",
+                     rendered ? "" : "the effect could not render the frame; it passes unchanged. ",
+                     balance.Report().c_str());
+    }
+    balance.Reset();
+}
+
+}  // namespace pilo::frei0r

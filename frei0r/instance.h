@@ -1,0 +1,48 @@
+// One frei0r instance: a host of the effect for frames of one size, with its own parameter values and the
+// two worlds it renders from and into, made once.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "core/host.h"
+#include "param_map.h"
+#include "render/world.h"
+
+namespace pilo::frei0r {
+
+// The effect as registered and set up once per process; instances start from its parameters.
+struct SetUpEffect {
+    std::unique_ptr<Host> host;
+    std::vector<Frei0rParam> params;
+};
+
+class Instance {
+public:
+    // Throws when the size cannot be rendered.
+    Instance(const SetUpEffect& effect, A_long width, A_long height);
+
+    // `value` points to the frei0r type of parameter `param` (an index into SetUpEffect::params). A value the
+    // effect cannot take (not finite, an unknown choice) leaves the parameter as it was.
+    void Set(int param, const void* value);
+    void Get(int param, void* value) const;
+    // One frame at `seconds`; both frames hold width × height RGBA8888 pixels.
+    void Update(double seconds, const uint32_t* in, uint32_t* out);
+
+private:
+    const SetUpEffect& effect_;
+    mutable std::mutex mutex_;  // a host may hand one instance from thread to thread
+    std::unique_ptr<Host> host_;
+    World layer_;
+    World output_;
+    std::vector<Frei0rValue> values_;
+    bool reported_ = false;
+};
+
+// The time the host can hold: `seconds` when finite and within its range, 0 otherwise (a host that has no
+// time for a frame hands over a meaningless one).
+double UsableSeconds(double seconds);
+
+}  // namespace pilo::frei0r

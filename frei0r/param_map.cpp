@@ -1,0 +1,201 @@
+#include "param_map.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+
+#include "params/param_text.h"
+
+namespace pilo::frei0r {
+
+namespace {
+
+std::string Number(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.10g", value);
+    return text;
+}
+
+bool SameText(const std::string& a, const std::string& b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+struct Range {
+    double slider_min, slider_max, valid_min, valid_max, dephault;
+};
+
+Range RangeOf(const PF_ParamDef& def)
+{
+    if (def.param_type == PF_Param_SLIDER) {
+        const PF_SliderDef& s = def.u.sd;
+        return {double(s.slider_min), double(s.slider_max), double(s.valid_min), double(s.valid_max),
+                double(s.dephault)};
+    }
+    const PF_FloatSliderDef& s = def.u.fs_d;
+    return {s.slider_min, s.slider_max, s.valid_min, s.valid_max, s.dephault};
+}
+
+// Where a natural value sits on [0, 1] of the slider range.
+double SliderFraction(const Range& r, double natural)
+{
+    return r.slider_max > r.slider_min ? (natural - r.slider_min) / (r.slider_max - r.slider_min) : 0.0;
+}
+
+std::string ChoiceList(const ParamEntry& entry)
+{
+    std::string out;
+    for (const auto& choice : entry.choices) {
+        if (choice == "(-") continue;
+        out += (out.empty() ? "" : ", ") + choice;
+    }
+    return out;
+}
+
+void Describe(Frei0rParam& p, const ParamEntry& entry)
+{
+    const PF_ParamDef& def = entry.def;
+    const bool percent = def.param_type == PF_Param_FLOAT_SLIDER && (def.u.fs_d.display_flags & 1);
+    const std::string unit = percent ? " %" : "";
+    switch (def.param_type) {
+    case PF_Param_POPUP:
+        p.type = F0R_PARAM_STRING;
+        p.dephault.text = entry.choices.at(static_cast<size_t>(def.u.pd.dephault - 1));
+        p.natural_default = p.dephault.text;
+        p.explanation = "one of: " + ChoiceList(entry);
+        break;
+    case PF_Param_CHECKBOX:
+        p.type = F0R_PARAM_BOOL;
+        p.dephault.number = def.u.bd.dephault ? 1.0 : 0.0;
+        p.natural_default = def.u.bd.dephault ? "on" : "off";
+        p.explanation = "on or off";
+        break;
+    case PF_Param_COLOR: {
+        p.type = F0R_PARAM_COLOR;
+        const PF_Pixel& c = def.u.cd.dephault;
+        p.dephault.color = {c.red / 255.0f, c.green / 255.0f, c.blue / 255.0f};
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "#%02X%02X%02X", c.red, c.green, c.blue);
+        p.natural_default = hex;
+        p.explanation = "red, green, blue in 0..1";
+        break;
+    }
+    case PF_Param_POINT:
+        p.type = F0R_PARAM_POSITION;
+        p.dephault.position = {FromFixed(def.u.td.x_dephault) / 100.0, FromFixed(def.u.td.y_dephault) / 100.0};
+        p.natural_default = Number(FromFixed(def.u.td.x_dephault)) + " %, " +
+                            Number(FromFixed(def.u.td.y_dephault)) + " % of the frame";
+        p.explanation = "x, y in fractions of the frame's width and height";
+        break;
+    case PF_Param_ANGLE:
+        p.type = F0R_PARAM_DOUBLE;
+        p.dephault.number = FromFixed(def.u.ad.dephault) / 360.0;
+        p.natural_default = Number(FromFixed(def.u.ad.dephault)) + "°";
+        p.explanation = "degrees: 0..1 = 0..360, beyond turns further";
+        break;
+    case PF_Param_SLIDER:
+    case PF_Param_FLOAT_SLIDER: {
+        p.type = F0R_PARAM_DOUBLE;
+        const Range r = RangeOf(def);
+        p.dephault.number = SliderFraction(r, r.dephault);
+        p.natural_default = Number(r.dephault) + unit;
+        p.explanation = "0..1 = " + Number(r.slider_min) + ".." + Number(r.slider_max) + unit + " (valid " +
+                        Number(r.valid_min) + ".." + Number(r.valid_max) + ")" +
+                        (def.param_type == PF_Param_SLIDER ? ", whole numbers" : "");
+        break;
+    }
+    default:
+        p.type = -1;
+        break;
+    }
+    if (p.type >= 0) p.explanation += "; default " + p.natural_default;
+}
+
+bool Finite(const f0r_param_color_t& c)
+{
+    return std::isfinite(c.r) && std::isfinite(c.g) && std::isfinite(c.b);
+}
+
+A_u_char Channel(float v)
+{
+    return static_cast<A_u_char>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
+
+}  // namespace
+
+std::vector<Frei0rParam> MapParams(const ParamStore& store, int skip_index)
+{
+    std::vector<Frei0rParam> out;
+    for (int i = 1; i < store.size(); ++i) {
+        if (i == skip_index) continue;
+        const ParamEntry& entry = store.at(i);
+        Frei0rParam p;
+        p.index = i;
+        p.name = entry.name;
+        Describe(p, entry);
+        if (p.type >= 0) out.push_back(std::move(p));
+    }
+    return out;
+}
+
+double SliderValue(const PF_ParamDef& def, double number)
+{
+    if (def.param_type == PF_Param_ANGLE) return number * 360.0;
+    const Range r = RangeOf(def);
+    const double natural = r.slider_min + number * (r.slider_max - r.slider_min);
+    return std::clamp(natural, r.valid_min, r.valid_max);
+}
+
+bool ToEffectValue(const ParamEntry& entry, const Frei0rValue& frei0r, A_long width, A_long height,
+                   PF_ParamDef& value)
+{
+    PF_ParamDef out = value;
+    switch (entry.def.param_type) {
+    case PF_Param_POPUP: {
+        const auto& choices = entry.choices;
+        const auto found = std::find_if(choices.begin(), choices.end(), [&](const std::string& choice) {
+            return choice != "(-" && SameText(choice, frei0r.text);
+        });
+        if (found == choices.end()) return false;
+        out.u.pd.value = static_cast<A_long>(found - choices.begin() + 1);
+        break;
+    }
+    case PF_Param_CHECKBOX:
+        if (!std::isfinite(frei0r.number)) return false;
+        out.u.bd.value = frei0r.number >= 0.5 ? 1 : 0;
+        break;
+    case PF_Param_COLOR:
+        if (!Finite(frei0r.color)) return false;
+        out.u.cd.value.red = Channel(frei0r.color.r);
+        out.u.cd.value.green = Channel(frei0r.color.g);
+        out.u.cd.value.blue = Channel(frei0r.color.b);
+        break;
+    case PF_Param_POINT:
+        if (!std::isfinite(frei0r.position.x) || !std::isfinite(frei0r.position.y)) return false;
+        out.u.td.x_value = ToFixed(frei0r.position.x * width);
+        out.u.td.y_value = ToFixed(frei0r.position.y * height);
+        break;
+    case PF_Param_ANGLE:
+        if (!std::isfinite(frei0r.number)) return false;
+        out.u.ad.value = ToFixed(SliderValue(entry.def, frei0r.number));
+        break;
+    case PF_Param_FLOAT_SLIDER:
+        if (!std::isfinite(frei0r.number)) return false;
+        out.u.fs_d.value = SliderValue(entry.def, frei0r.number);
+        break;
+    case PF_Param_SLIDER:
+        if (!std::isfinite(frei0r.number)) return false;
+        out.u.sd.value = static_cast<A_long>(std::floor(SliderValue(entry.def, frei0r.number) + 0.5));
+        break;
+    default:
+        return false;
+    }
+    value = out;
+    return true;
+}
+
+}  // namespace pilo::frei0r
