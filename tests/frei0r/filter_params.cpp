@@ -94,7 +94,8 @@ int main(int argc, char** argv)
         f0r_param_info_t p{};
         param_info(&p, i);
         const auto it = given.find(p.name);
-        out += (i ? "|" : "") + (it != given.end() ? it->second : Format(p.type, instance, i, get));
+        if (i) out += '|';
+        out += it != given.end() ? it->second : Format(p.type, instance, i, get);
         if (it != given.end()) given.erase(it);
     }
     Entry<void (*)(f0r_instance_t)>(handle, "f0r_destruct")(instance);
