@@ -1,6 +1,7 @@
 // Writes ffmpeg's frei0r filter_params string for a frei0r plug-in: every parameter in order, the ones named
 // on the command line ("Name=value" in ffmpeg's syntax) as given, the others at the plug-in's own values.
 //   frei0r-filter-params PLUGIN.so ['Name=value' ...]
+// or, with --markdown, the parameters as the rows of a Markdown table (name, type, meaning, default).
 #include <dlfcn.h>
 
 #include <cstdio>
@@ -73,8 +74,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot load %s: %s\n", argv[1], dlerror());
         return 2;
     }
+    const bool markdown = argc > 2 && std::string(argv[2]) == "--markdown";
     std::map<std::string, std::string> given;
-    for (int i = 2; i < argc; ++i) {
+    for (int i = markdown ? 3 : 2; i < argc; ++i) {
         const std::string arg = argv[i];
         const auto eq = arg.find('=');
         if (eq == std::string::npos) {
@@ -93,6 +95,13 @@ int main(int argc, char** argv)
     for (int i = 0; i < info.num_params; ++i) {
         f0r_param_info_t p{};
         param_info(&p, i);
+        if (markdown) {
+            static const char* const kTypes[] = {"bool", "double", "color", "position", "string"};
+            const char* type = p.type >= 0 && p.type <= 4 ? kTypes[p.type] : "?";
+            std::printf("| %s | %s | %s | `%s` |\n", p.name, type, p.explanation ? p.explanation : "",
+                        Format(p.type, instance, i, get).c_str());
+            continue;
+        }
         const auto it = given.find(p.name);
         if (i) out += '|';
         out += it != given.end() ? it->second : Format(p.type, instance, i, get);
@@ -103,6 +112,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the plug-in has no parameter '%s'\n", name.c_str());
         return 2;
     }
-    std::printf("%s\n", out.c_str());
+    if (!markdown) std::printf("%s\n", out.c_str());
     return 0;
 }
