@@ -11,9 +11,9 @@
 #include <thread>
 #include <vector>
 
-#include "host.h"
-#include "params.h"
-#include "renderer.h"
+#include "core/host.h"
+#include "common/params.h"
+#include "render/renderer.h"
 
 extern "C" {
 #include <frei0r.h>
