@@ -6,9 +6,18 @@
 #include <limits>
 #include <stdexcept>
 
+#include "common/params.h"
 #include "params/param_text.h"
 #include "pixels.h"
 #include "render/renderer.h"
+
+// The effect's two entry points, linked in.
+extern "C" {
+PF_Err PluginDataEntryFunction2(PF_PluginDataPtr inPtr, PF_PluginDataCB2 inPluginDataCallBackPtr,
+                                SPBasicSuite* inSPBasicSuitePtr, const char* inHostName, const char* inHostVersion);
+PF_Err EffectMain(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* params[],
+                  PF_LayerDef* output, void* extra);
+}
 
 namespace pilo::frei0r {
 
@@ -20,6 +29,21 @@ size_t PixelCount(const World& world)
 }
 
 }  // namespace
+
+std::unique_ptr<SetUpEffect> SetUpLinkedEffect()
+{
+    try {
+        auto module = std::make_shared<Module>(PluginDataEntryFunction2, EffectMain, "pilo_gradient");
+        auto effect = std::make_unique<SetUpEffect>();
+        effect->host = std::make_unique<Host>(std::move(module));
+        if (effect->host->registration().result != PF_Err_NONE || effect->host->Setup() != PF_Err_NONE)
+            return nullptr;
+        effect->params = MapParams(effect->host->params(), PARAM_POINTS_LIVE);
+        return effect;
+    } catch (...) {
+        return nullptr;
+    }
+}
 
 double UsableSeconds(double seconds)
 {

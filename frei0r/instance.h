@@ -19,6 +19,10 @@ struct SetUpEffect {
     std::vector<Frei0rParam> params;
 };
 
+// Registration, global set-up and parameter set-up of the effect linked into this program; null if the
+// effect refused them.
+std::unique_ptr<SetUpEffect> SetUpLinkedEffect();
+
 class Instance {
 public:
     // Throws when the size cannot be rendered.
@@ -30,6 +34,9 @@ public:
     void Get(int param, void* value) const;
     // One frame at `seconds`; both frames hold width × height RGBA8888 pixels.
     void Update(double seconds, const uint32_t* in, uint32_t* out);
+
+    // The instance's host, for benchmarks that time its suites.
+    Host& host() { return *host_; }
 
 private:
     const SetUpEffect& effect_;

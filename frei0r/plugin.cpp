@@ -7,39 +7,15 @@
 
 #include "frei0r_api.h"
 #include "instance.h"
-#include "common/params.h"
-
-extern "C" {
-PF_Err PluginDataEntryFunction2(PF_PluginDataPtr inPtr, PF_PluginDataCB2 inPluginDataCallBackPtr,
-                                SPBasicSuite* inSPBasicSuitePtr, const char* inHostName, const char* inHostVersion);
-PF_Err EffectMain(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* params[],
-                  PF_LayerDef* output, void* extra);
-}
 
 namespace {
 
 using pilo::frei0r::Instance;
 using pilo::frei0r::SetUpEffect;
 
-// Registration, global set-up and parameter set-up, once per process; null if the effect refused them.
-std::unique_ptr<SetUpEffect> SetUp()
-{
-    try {
-        auto module = std::make_shared<pilo::Module>(PluginDataEntryFunction2, EffectMain, "pilo_gradient");
-        auto effect = std::make_unique<SetUpEffect>();
-        effect->host = std::make_unique<pilo::Host>(std::move(module));
-        if (effect->host->registration().result != PF_Err_NONE || effect->host->Setup() != PF_Err_NONE)
-            return nullptr;
-        effect->params = pilo::frei0r::MapParams(effect->host->params(), PARAM_POINTS_LIVE);
-        return effect;
-    } catch (...) {
-        return nullptr;
-    }
-}
-
 const SetUpEffect* TheEffect()
 {
-    static const std::unique_ptr<SetUpEffect> effect = SetUp();
+    static const std::unique_ptr<SetUpEffect> effect = pilo::frei0r::SetUpLinkedEffect();
     return effect.get();
 }
 
