@@ -86,15 +86,15 @@ void Describe(Frei0rParam& p, const ParamEntry& entry)
     }
     case PF_Param_POINT:
         p.type = F0R_PARAM_POSITION;
-        p.dephault.position = {FromFixed(def.u.td.x_dephault) / 100.0, FromFixed(def.u.td.y_dephault) / 100.0};
-        p.natural_default = Number(FromFixed(def.u.td.x_dephault)) + " %, " +
-                            Number(FromFixed(def.u.td.y_dephault)) + " % of the frame";
+        p.dephault.position = {FixedToDouble(def.u.td.x_dephault) / 100.0, FixedToDouble(def.u.td.y_dephault) / 100.0};
+        p.natural_default = Number(FixedToDouble(def.u.td.x_dephault)) + " %, " +
+                            Number(FixedToDouble(def.u.td.y_dephault)) + " % of the frame";
         p.explanation = "x, y in fractions of the frame's width and height";
         break;
     case PF_Param_ANGLE:
         p.type = F0R_PARAM_DOUBLE;
-        p.dephault.number = FromFixed(def.u.ad.dephault) / 360.0;
-        p.natural_default = Number(FromFixed(def.u.ad.dephault)) + "°";
+        p.dephault.number = FixedToDouble(def.u.ad.dephault) / 360.0;
+        p.natural_default = Number(FixedToDouble(def.u.ad.dephault)) + "°";
         p.explanation = "degrees: 0..1 = 0..360, beyond turns further";
         break;
     case PF_Param_SLIDER:
@@ -176,12 +176,12 @@ bool ToEffectValue(const ParamEntry& entry, const Frei0rValue& frei0r, A_long wi
         break;
     case PF_Param_POINT:
         if (!std::isfinite(frei0r.position.x) || !std::isfinite(frei0r.position.y)) return false;
-        out.u.td.x_value = ToFixed(frei0r.position.x * width);
-        out.u.td.y_value = ToFixed(frei0r.position.y * height);
+        out.u.td.x_value = RoundToFixed(frei0r.position.x * width);
+        out.u.td.y_value = RoundToFixed(frei0r.position.y * height);
         break;
     case PF_Param_ANGLE:
         if (!std::isfinite(frei0r.number)) return false;
-        out.u.ad.value = ToFixed(SliderValue(entry.def, frei0r.number));
+        out.u.ad.value = RoundToFixed(SliderValue(entry.def, frei0r.number));
         break;
     case PF_Param_FLOAT_SLIDER:
         if (!std::isfinite(frei0r.number)) return false;

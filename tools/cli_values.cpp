@@ -120,7 +120,7 @@ PF_ParamDef ParseControlValue(const Host& host, int index, const std::string& va
     case PF_Param_POINT:
     case PF_Param_ANGLE: {
         // Fixed point saturates; a value it cannot hold is refused rather than moved.
-        const PF_Fixed limit = ToFixed(kFixedLimit);
+        const PF_Fixed limit = RoundToFixed(kFixedLimit);
         const bool point = def.param_type == PF_Param_POINT;
         const PF_Fixed a = point ? parsed.u.td.x_value : parsed.u.ad.value;
         const PF_Fixed b = point ? parsed.u.td.y_value : 0;

@@ -46,8 +46,8 @@ std::string DefaultText(const ParamEntry& entry)
     const PF_ParamDef& def = entry.def;
     if (def.param_type == PF_Param_POINT) {
         char buffer[64];
-        std::snprintf(buffer, sizeof buffer, "%g%%,%g%%", FromFixed(def.u.td.x_dephault),
-                      FromFixed(def.u.td.y_dephault));
+        std::snprintf(buffer, sizeof buffer, "%g%%,%g%%", FixedToDouble(def.u.td.x_dephault),
+                      FixedToDouble(def.u.td.y_dephault));
         return buffer;
     }
     const std::string text = FormatParamValue(entry, WithDefaultValue(def));
@@ -75,7 +75,7 @@ void WriteDefaultJson(JsonWriter& json, const ParamEntry& entry)
 {
     const PF_ParamDef& def = entry.def;
     if (def.param_type == PF_Param_POINT)
-        json.BeginArray().Number(FromFixed(def.u.td.x_dephault)).Number(FromFixed(def.u.td.y_dephault)).EndArray();
+        json.BeginArray().Number(FixedToDouble(def.u.td.x_dephault)).Number(FixedToDouble(def.u.td.y_dephault)).EndArray();
     else if (def.param_type == PF_Param_POPUP)
         json.Integer(def.u.pd.dephault);
     else

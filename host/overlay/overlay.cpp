@@ -259,9 +259,9 @@ PF_Err OverlaySession::Map(const char* site, PF_ContextH context, PF_FixedPoint*
     // A failing callback leaves the point as it was; a no-result fault leaves it working.
     const FaultDecision fault = host_.faults().Check(site);
     if (fault.fail && fault.mode == FaultMode::ErrorCode) return fault.code;
-    const OverlayPoint p = transform(OverlayPoint{FromFixed(pt->x), FromFixed(pt->y)});
-    pt->x = ToFixed(p.x);
-    pt->y = ToFixed(p.y);
+    const OverlayPoint p = transform(OverlayPoint{FixedToDouble(pt->x), FixedToDouble(pt->y)});
+    pt->x = RoundToFixed(p.x);
+    pt->y = RoundToFixed(p.y);
     return PF_Err_NONE;
 }
 

@@ -86,22 +86,6 @@ bool ParseHexColor(const std::string& text, PF_Pixel& color)
     return true;
 }
 
-PF_Fixed ToFixed(double value)
-{
-    if (std::isnan(value)) return 0;
-    const double scaled = std::floor(value * 65536.0 + 0.5);
-    if (scaled >= static_cast<double>(std::numeric_limits<PF_Fixed>::max()))
-        return std::numeric_limits<PF_Fixed>::max();
-    if (scaled <= static_cast<double>(std::numeric_limits<PF_Fixed>::min()))
-        return std::numeric_limits<PF_Fixed>::min();
-    return static_cast<PF_Fixed>(scaled);
-}
-
-double FromFixed(PF_Fixed value)
-{
-    return value / 65536.0;
-}
-
 std::string ParamTypeName(PF_ParamType type)
 {
     switch (type) {
@@ -161,12 +145,12 @@ PF_ParamDef ParseParamValue(const ParamEntry& entry, const std::string& text)
         const auto comma = t.find(',');
         if (comma == std::string::npos)
             throw std::invalid_argument(what + ": expected a point as X,Y in layer pixels, got '" + text + "'");
-        value.u.td.x_value = ToFixed(ParseNumber(t.substr(0, comma), what));
-        value.u.td.y_value = ToFixed(ParseNumber(t.substr(comma + 1), what));
+        value.u.td.x_value = RoundToFixed(ParseNumber(t.substr(0, comma), what));
+        value.u.td.y_value = RoundToFixed(ParseNumber(t.substr(comma + 1), what));
         return value;
     }
     case PF_Param_ANGLE:
-        value.u.ad.value = ToFixed(ParseNumber(t, what + " (degrees)"));
+        value.u.ad.value = RoundToFixed(ParseNumber(t, what + " (degrees)"));
         return value;
     case PF_Param_FLOAT_SLIDER:
         value.u.fs_d.value = ParseNumber(t, what);
@@ -206,10 +190,10 @@ std::string FormatParamValue(const ParamEntry& entry, const PF_ParamDef& value)
         return std::to_string(v);
     }
     case PF_Param_POINT:
-        std::snprintf(buffer, sizeof buffer, "%g,%g", FromFixed(value.u.td.x_value), FromFixed(value.u.td.y_value));
+        std::snprintf(buffer, sizeof buffer, "%g,%g", FixedToDouble(value.u.td.x_value), FixedToDouble(value.u.td.y_value));
         return buffer;
     case PF_Param_ANGLE:
-        std::snprintf(buffer, sizeof buffer, "%g", FromFixed(value.u.ad.value));
+        std::snprintf(buffer, sizeof buffer, "%g", FixedToDouble(value.u.ad.value));
         return buffer;
     case PF_Param_FLOAT_SLIDER:
         std::snprintf(buffer, sizeof buffer, "%g", value.u.fs_d.value);
@@ -231,10 +215,10 @@ void WriteParamValueJson(JsonWriter& json, const ParamEntry& entry, const PF_Par
 {
     switch (entry.def.param_type) {
     case PF_Param_POINT:
-        json.BeginArray().Number(FromFixed(value.u.td.x_value)).Number(FromFixed(value.u.td.y_value)).EndArray();
+        json.BeginArray().Number(FixedToDouble(value.u.td.x_value)).Number(FixedToDouble(value.u.td.y_value)).EndArray();
         return;
     case PF_Param_ANGLE:
-        json.Number(FromFixed(value.u.ad.value));
+        json.Number(FixedToDouble(value.u.ad.value));
         return;
     case PF_Param_FLOAT_SLIDER:
         json.Number(value.u.fs_d.value);

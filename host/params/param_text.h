@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "common/numeric.h"
 #include "core/json_writer.h"
 #include "params/param_store.h"
 
@@ -26,9 +27,5 @@ bool ParseFiniteNumber(const std::string& text, double& value);
 bool ParseWholeNumber(const std::string& text, long& value);
 // Parses '#RRGGBB' or '#RRGGBBAA' (alpha 255 when absent); false when the text is neither.
 bool ParseHexColor(const std::string& text, PF_Pixel& color);
-
-// 16.16 fixed point, nearest value with halves upward, clamped to what 32 bits hold.
-PF_Fixed ToFixed(double value);
-double FromFixed(PF_Fixed value);
 
 }  // namespace pilo
