@@ -13,22 +13,36 @@ public:
     AEGP_SuiteHandler(const AEGP_SuiteHandler&) = delete;
     AEGP_SuiteHandler& operator=(const AEGP_SuiteHandler&) = delete;
 
-    const PF_ANSICallbacksSuite1* ANSICallbacksSuite1() { return Get<PF_ANSICallbacksSuite1>(SLOT_ANSI, kPFANSISuite, kPFANSISuiteVersion1); }
-    const PF_ParamUtilsSuite3* ParamUtilsSuite3() { return Get<PF_ParamUtilsSuite3>(SLOT_PARAM_UTILS, kPFParamUtilsSuite, kPFParamUtilsSuiteVersion3); }
-    const AEGP_PFInterfaceSuite1* PFInterfaceSuite1() { return Get<AEGP_PFInterfaceSuite1>(SLOT_PF_INTERFACE, kAEGPPFInterfaceSuite, kAEGPPFInterfaceSuiteVersion1); }
-    const AEGP_StreamSuite11* StreamSuite11() { return Get<AEGP_StreamSuite11>(SLOT_STREAM, kAEGPStreamSuite, kAEGPStreamSuiteVersion11); }
-    const AEGP_DynamicStreamSuite5* DynamicStreamSuite5() { return Get<AEGP_DynamicStreamSuite5>(SLOT_DYNAMIC_STREAM, kAEGPDynamicStreamSuite, kAEGPDynamicStreamSuiteVersion5); }
-    const AEGP_EffectSuite5* EffectSuite5() { return Get<AEGP_EffectSuite5>(SLOT_EFFECT, kAEGPEffectSuite, kAEGPEffectSuiteVersion5); }
-    const AEGP_KeyframeSuite5* KeyframeSuite5() { return Get<AEGP_KeyframeSuite5>(SLOT_KEYFRAME, kAEGPKeyframeSuite, kAEGPKeyframeSuiteVersion5); }
-    const PF_WorldSuite2* WorldSuite2() { return Get<PF_WorldSuite2>(SLOT_WORLD, kPFWorldSuite, kPFWorldSuiteVersion2); }
-    const PF_Iterate8Suite2* Iterate8Suite2() { return Get<PF_Iterate8Suite2>(SLOT_ITERATE8, kPFIterate8Suite, kPFIterate8SuiteVersion2); }
-    const PF_iterate16Suite2* Iterate16Suite2() { return Get<PF_iterate16Suite2>(SLOT_ITERATE16, kPFIterate16Suite, kPFIterate16SuiteVersion2); }
-    const PF_iterateFloatSuite1* IterateFloatSuite1() { return Get<PF_iterateFloatSuite1>(SLOT_ITERATE_FLOAT, kPFIterateFloatSuite, kPFIterateFloatSuiteVersion1); }
-    const PF_EffectCustomUISuite1* EffectCustomUISuite1() { return Get<PF_EffectCustomUISuite1>(SLOT_CUSTOM_UI, kPFEffectCustomUISuite, kPFEffectCustomUISuiteVersion1); }
-    const PF_EffectCustomUIOverlayThemeSuite1* EffectCustomUIOverlayThemeSuite1();
-    const DRAWBOT_DrawbotSuite1* DrawbotSuite1() { return Get<DRAWBOT_DrawbotSuite1>(SLOT_DRAWBOT, kDRAWBOT_DrawSuite, kDRAWBOT_DrawSuite_Version1); }
-    const DRAWBOT_SupplierSuite1* SupplierSuite1() { return Get<DRAWBOT_SupplierSuite1>(SLOT_SUPPLIER, kDRAWBOT_SupplierSuite, kDRAWBOT_SupplierSuite_Version1); }
-    const DRAWBOT_PathSuite1* PathSuite1() { return Get<DRAWBOT_PathSuite1>(SLOT_PATH, kDRAWBOT_PathSuite, kDRAWBOT_PathSuite_Version1); }
+    const PF_ANSICallbacksSuite1* ANSICallbacksSuite1() { return Get<PF_ANSICallbacksSuite1>(SLOT_ANSI); }
+    const PF_ParamUtilsSuite3* ParamUtilsSuite3() { return Get<PF_ParamUtilsSuite3>(SLOT_PARAM_UTILS); }
+    const AEGP_PFInterfaceSuite1* PFInterfaceSuite1() { return Get<AEGP_PFInterfaceSuite1>(SLOT_PF_INTERFACE); }
+    const AEGP_StreamSuite11* StreamSuite11() { return Get<AEGP_StreamSuite11>(SLOT_STREAM); }
+    const AEGP_DynamicStreamSuite5* DynamicStreamSuite5() { return Get<AEGP_DynamicStreamSuite5>(SLOT_DYNAMIC_STREAM); }
+    const AEGP_EffectSuite5* EffectSuite5() { return Get<AEGP_EffectSuite5>(SLOT_EFFECT); }
+    const AEGP_KeyframeSuite5* KeyframeSuite5() { return Get<AEGP_KeyframeSuite5>(SLOT_KEYFRAME); }
+    const PF_WorldSuite2* WorldSuite2() { return Get<PF_WorldSuite2>(SLOT_WORLD); }
+    const PF_Iterate8Suite2* Iterate8Suite2() { return Get<PF_Iterate8Suite2>(SLOT_ITERATE8); }
+    const PF_iterate16Suite2* Iterate16Suite2() { return Get<PF_iterate16Suite2>(SLOT_ITERATE16); }
+    const PF_iterateFloatSuite1* IterateFloatSuite1() { return Get<PF_iterateFloatSuite1>(SLOT_ITERATE_FLOAT); }
+    const PF_EffectCustomUISuite1* EffectCustomUISuite1() { return Get<PF_EffectCustomUISuite1>(SLOT_CUSTOM_UI); }
+    const PF_EffectCustomUIOverlayThemeSuite1* EffectCustomUIOverlayThemeSuite1()
+    {
+        return Get<PF_EffectCustomUIOverlayThemeSuite1>(SLOT_OVERLAY_THEME);
+    }
+    const DRAWBOT_DrawbotSuite1* DrawbotSuite1() { return Get<DRAWBOT_DrawbotSuite1>(SLOT_DRAWBOT); }
+    const DRAWBOT_SupplierSuite1* SupplierSuite1() { return Get<DRAWBOT_SupplierSuite1>(SLOT_SUPPLIER); }
+    const DRAWBOT_PathSuite1* PathSuite1() { return Get<DRAWBOT_PathSuite1>(SLOT_PATH); }
+
+    // Suites a command can do without: null where the host does not hand the suite out (an error, or success
+    // with no suite), and then not asked for again in this command.
+    const AEGP_PFInterfaceSuite1* TryPFInterfaceSuite1() { return Find<AEGP_PFInterfaceSuite1>(SLOT_PF_INTERFACE); }
+    const AEGP_StreamSuite11* TryStreamSuite11() { return Find<AEGP_StreamSuite11>(SLOT_STREAM); }
+    const AEGP_DynamicStreamSuite5* TryDynamicStreamSuite5()
+    {
+        return Find<AEGP_DynamicStreamSuite5>(SLOT_DYNAMIC_STREAM);
+    }
+    const AEGP_EffectSuite5* TryEffectSuite5() { return Find<AEGP_EffectSuite5>(SLOT_EFFECT); }
+    const PF_WorldSuite2* TryWorldSuite2() { return Find<PF_WorldSuite2>(SLOT_WORLD); }
 
 private:
     enum Slot {
@@ -50,16 +64,23 @@ private:
         SLOT_PATH,
         SLOT_COUNT
     };
-    const void* LoadSuite(Slot slot, const char* name, A_long version);
+    // Null when the host does not hand the suite out.
+    const void* FindSuite(Slot slot);
     template <class T>
-    const T* Get(Slot slot, const char* name, A_long version)
+    const T* Find(Slot slot)
     {
-        return static_cast<const T*>(LoadSuite(slot, name, version));
+        return static_cast<const T*>(FindSuite(slot));
+    }
+    template <class T>
+    const T* Get(Slot slot)
+    {
+        const T* suite = Find<T>(slot);
+        if (!suite) MissingSuiteError();
+        return suite;
     }
     void ReleaseAllSuites();
 
     const SPBasicSuite* basic_;
     const void* suites_[SLOT_COUNT] = {};
-    const char* names_[SLOT_COUNT] = {};
-    A_long versions_[SLOT_COUNT] = {};
+    bool refused_[SLOT_COUNT] = {};
 };

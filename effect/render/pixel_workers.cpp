@@ -291,20 +291,18 @@ PF_Err FillAny(void* refcon, A_long x, A_long y, typename Traits::Pixel* in, typ
     return SelectWorker<Traits>(*static_cast<const GradInfo*>(refcon))(refcon, x, y, in, out);
 }
 
-// The output's pixel format; ARGB32 when the world suite is missing or the query fails.
+// The output's pixel format; ARGB32 when the world suite is missing or the query fails. The world suite has a
+// handler of its own, so it goes back before the iterate suite is taken.
 PF_PixelFormat OutputPixelFormat(const SPBasicSuite* basic, const PF_LayerDef* dst)
 {
     PF_PixelFormat format = PF_PixelFormat_ARGB32;
-    if (!basic || !basic->AcquireSuite) return format;
-    const void* suite = nullptr;
-    basic->AcquireSuite(kPFWorldSuite, kPFWorldSuiteVersion2, &suite);
-    if (!suite) return format;
-    const auto* world_suite = static_cast<const PF_WorldSuite2*>(suite);
+    AEGP_SuiteHandler suites(basic);
+    const PF_WorldSuite2* world_suite = suites.TryWorldSuite2();
+    if (!world_suite) return format;
     PF_PixelFormat queried = PF_PixelFormat_ARGB32;
     // A failed query may leave anything in its result; it is not trusted to pick the pixel size.
     if (world_suite->PF_GetPixelFormat && world_suite->PF_GetPixelFormat(dst, &queried) == PF_Err_NONE)
         format = queried;
-    if (basic->ReleaseSuite) basic->ReleaseSuite(kPFWorldSuite, kPFWorldSuiteVersion2);
     return format;
 }
 

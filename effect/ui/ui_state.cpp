@@ -45,59 +45,43 @@ UiInputs UiInputsOf(PF_ParamDef* params[])
             params[PARAM_BLEND_MODE]->u.pd.value, params[PARAM_DITHER]->u.bd.value};
 }
 
-// Suites taken straight from the basic suite around one use: only the pointer is tested.
-const void* AcquireDirect(const SPBasicSuite* basic, const char* name, A_long version)
+void SetStreamsHidden(PF_InData* in_data, AEGP_EffectRefH effect, const std::array<UiRule, kUiRuleCount>& rules)
 {
-    const void* suite = nullptr;
-    if (basic->AcquireSuite) basic->AcquireSuite(name, version, &suite);
-    return suite;
-}
-
-void ReleaseDirect(const SPBasicSuite* basic, const void* suite, const char* name, A_long version)
-{
-    if (suite && basic->ReleaseSuite) basic->ReleaseSuite(name, version);
-}
-
-void SetStreamsHidden(const SPBasicSuite* basic, AEGP_EffectRefH effect,
-                      const std::array<UiRule, kUiRuleCount>& rules)
-{
-    const auto* streams = static_cast<const AEGP_StreamSuite11*>(
-        AcquireDirect(basic, kAEGPStreamSuite, kAEGPStreamSuiteVersion11));
-    const auto* dynamic = static_cast<const AEGP_DynamicStreamSuite5*>(
-        AcquireDirect(basic, kAEGPDynamicStreamSuite, kAEGPDynamicStreamSuiteVersion5));
-    if (streams && dynamic) {
-        for (const UiRule& rule : rules) {
-            AEGP_StreamRefH stream = nullptr;
-            streams->AEGP_GetNewEffectStreamByIndex(0, effect, rule.index, &stream);
-            if (!stream) continue;
-            const bool hide = rule.hide_when_disabled && !rule.enabled;
-            dynamic->AEGP_SetDynamicStreamFlag(stream, AEGP_DynStreamFlag_HIDDEN, false, hide);
-            streams->AEGP_DisposeStream(stream);
-        }
+    AEGP_SuiteHandler suites(in_data->pica_basicP);
+    const AEGP_StreamSuite11* streams = suites.TryStreamSuite11();
+    const AEGP_DynamicStreamSuite5* dynamic = suites.TryDynamicStreamSuite5();
+    if (!streams || !dynamic) return;
+    for (const UiRule& rule : rules) {
+        AEGP_StreamRefH stream = nullptr;
+        streams->AEGP_GetNewEffectStreamByIndex(0, effect, rule.index, &stream);
+        if (!stream) continue;
+        const bool hide = rule.hide_when_disabled && !rule.enabled;
+        dynamic->AEGP_SetDynamicStreamFlag(stream, AEGP_DynStreamFlag_HIDDEN, false, hide);
+        streams->AEGP_DisposeStream(stream);
     }
-    ReleaseDirect(basic, dynamic, kAEGPDynamicStreamSuite, kAEGPDynamicStreamSuiteVersion5);
-    ReleaseDirect(basic, streams, kAEGPStreamSuite, kAEGPStreamSuiteVersion11);
+}
+
+// The effect's AEGP reference, or null; the interface suite goes back before the streams are touched.
+AEGP_EffectRefH NewEffectRef(PF_InData* in_data)
+{
+    AEGP_SuiteHandler suites(in_data->pica_basicP);
+    AEGP_EffectRefH effect = nullptr;
+    if (const AEGP_PFInterfaceSuite1* pf_interface = suites.TryPFInterfaceSuite1())
+        pf_interface->AEGP_GetNewEffectForEffect(0, in_data->effect_ref, &effect);
+    return effect;
 }
 
 // Hiding is a courtesy: any suite or reference the host does not hand out skips it.
 void HideInapplicableStreams(PF_InData* in_data, const std::array<UiRule, kUiRuleCount>& rules)
 {
-    const SPBasicSuite* basic = in_data->pica_basicP;
+    AEGP_SuiteHandler suites(in_data->pica_basicP);
     // The effect suite is taken before the effect reference exists, so the reference can always be disposed.
-    const auto* effects =
-        static_cast<const AEGP_EffectSuite5*>(AcquireDirect(basic, kAEGPEffectSuite, kAEGPEffectSuiteVersion5));
+    const AEGP_EffectSuite5* effects = suites.TryEffectSuite5();
     if (!effects) return;
-    AEGP_EffectRefH effect = nullptr;
-    if (const auto* pf_interface = static_cast<const AEGP_PFInterfaceSuite1*>(
-            AcquireDirect(basic, kAEGPPFInterfaceSuite, kAEGPPFInterfaceSuiteVersion1))) {
-        pf_interface->AEGP_GetNewEffectForEffect(0, in_data->effect_ref, &effect);
-        ReleaseDirect(basic, pf_interface, kAEGPPFInterfaceSuite, kAEGPPFInterfaceSuiteVersion1);
-    }
-    if (effect) {
-        SetStreamsHidden(basic, effect, rules);
+    if (AEGP_EffectRefH effect = NewEffectRef(in_data)) {
+        SetStreamsHidden(in_data, effect, rules);
         effects->AEGP_DisposeEffect(effect);
     }
-    ReleaseDirect(basic, effects, kAEGPEffectSuite, kAEGPEffectSuiteVersion5);
 }
 
 }  // namespace
