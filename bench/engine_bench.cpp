@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "gradient/composite.h"
+#include "gradient/dispatch_for_tests.h"
 #include "param_fixture.h"
 
 namespace {

@@ -12,6 +12,7 @@
 #include "fuzz_values.h"
 #include "gradient/composite.h"
 #include "gradient/grad_info.h"
+#include "render/dispatch_for_tests.h"
 #include "render/pixel_workers.h"
 
 namespace {

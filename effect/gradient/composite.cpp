@@ -1,5 +1,4 @@
-// Compositing: the non-separable blend modes, the run-time dispatch of the inline steps of
-// composite.h, and ComputeOutput, which runs the shape field and then this stage for one pixel.
+// Compositing: the non-separable blend modes and the dither noise out of line.
 #include "gradient/composite.h"
 
 #include <algorithm>
@@ -13,11 +12,6 @@ double Sat(const BlendColor& c)
 }
 
 }  // namespace
-
-double ApplyBlend(double c, double e, int op, double k)
-{
-    return WithSeparableOp(op, [&]<int Op>() { return BlendChannel<Op>(c, e, k); });
-}
 
 double Lum(const BlendColor& c)
 {
@@ -90,19 +84,4 @@ BlendColor BlendNonSeparable(const BlendColor& c, const BlendColor& e, int op)
 double DitherNoise(int x, int y, const GradInfo& info, uint32_t seed_xor)
 {
     return HashNoise(x, y, info, seed_xor);
-}
-
-ComputedPixel CompositeOver(double src_red, double src_green, double src_blue, double src_alpha,
-                            const GradientColor& g, int x, int y, const GradInfo& info)
-{
-    return WithComposite(info, [&]<int Group, int Op>() {
-        return CompositeOf<Group, Op>(src_red, src_green, src_blue, src_alpha, g, x, y, info);
-    });
-}
-
-ComputedPixel ComputeOutput(double src_red, double src_green, double src_blue, double src_alpha, int x, int y,
-                            const GradInfo* info)
-{
-    const GradientColor g = GradientColorAt(x, y, *info);
-    return CompositeOver(src_red, src_green, src_blue, src_alpha, g, x, y, *info);
 }

@@ -1,8 +1,8 @@
 // Second stage of ComputeOutput: the gradient colour composited over the source pixel.
 //
 // As in walk.h, the per-pixel steps are inline and what a render fixes (the compositing group,
-// and for separable modes the operation) can be a template argument; the functions taking the choice at
-// run time dispatch to the same instances.
+// and for separable modes the operation) can be a template argument; the functions of
+// gradient/dispatch_for_tests.h take the choice at run time and dispatch to the same instances.
 #pragma once
 
 #include <algorithm>
@@ -12,14 +12,6 @@
 #include "common/numeric.h"
 #include "gradient/grad_info.h"
 #include "gradient/walk.h"
-
-// The gradient at pixel (x, y) composited over the source pixel (channels on the 0..1 scale).
-// Pure: reads info and its arguments only; no allocation, no exception, no host call.
-ComputedPixel ComputeOutput(double src_red, double src_green, double src_blue, double src_alpha, int x, int y,
-                            const GradInfo* info);
-
-// One channel of a separable blend: c source, e gradient, op a BLEND_OP_ value, k coverage.
-double ApplyBlend(double c, double e, int op, double k);
 
 // Position-and-seed hash noise in [0, 1]; the seed is dither_seed XOR seed_xor.
 double DitherNoise(int x, int y, const GradInfo& info, uint32_t seed_xor = 0);
@@ -196,7 +188,3 @@ decltype(auto) WithComposite(const GradInfo& info, F&& f)
                                [&]<int Op>() -> decltype(auto) { return f.template operator()<COMPOSITE_SEPARABLE, Op>(); });
     }
 }
-
-// Composites gradient colour g over the source pixel at (x, y) by the info's blend mode and opacity.
-ComputedPixel CompositeOver(double src_red, double src_green, double src_blue, double src_alpha,
-                            const GradientColor& g, int x, int y, const GradInfo& info);

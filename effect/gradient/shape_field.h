@@ -130,9 +130,6 @@ PILO_PER_PIXEL ShapeSample ShapeFieldOf(int x, int y, const GradInfo& info)
         return LinearField(u, info);
 }
 
-// The field of info.shape at the centre of pixel (x, y).
-ShapeSample ShapeFieldAt(int x, int y, const GradInfo& info);
-
 // Calls f.template operator()<Shape>() with the shape a render evaluates (ShapeOf) as a constant.
 template <class F>
 decltype(auto) WithShape(int shape, F&& f)

@@ -3,7 +3,8 @@
 //
 // The choices that stay fixed for a whole render (shape, repeat mode) are template arguments: the pixel
 // workers pick one instance per render, so the per-pixel path has no switch on them and the compiler sees
-// the whole pixel at once. The functions taking the choice as an argument dispatch to the same instances;
+// the whole pixel at once. RepeatPosition takes the repeat mode as an argument (for SeamValue, once per
+// render) and dispatches to the same instances, as do the functions of gradient/dispatch_for_tests.h;
 // every formula exists once.
 #pragma once
 
@@ -153,8 +154,6 @@ PILO_PER_PIXEL GradientJump NearestJumpOf(double t, const GradInfo& info)
     }
 }
 
-GradientJump NearestJump(double t, const GradInfo& info);
-
 // Blends a colour within half a pixel of a jump with the colour beyond it (one-pixel box filter).
 template <int Shape, int Repeat>
 PILO_PER_PIXEL GradientColor SmoothJumpOf(const GradientColor& own, const ShapeSample& sample, const GradInfo& info)
@@ -172,8 +171,6 @@ PILO_PER_PIXEL GradientColor SmoothJumpOf(const GradientColor& own, const ShapeS
                 Mix(own.alpha, far.alpha, w)};
     }
 }
-
-GradientColor SmoothJump(const GradientColor& own, const ShapeSample& sample, const GradInfo& info);
 
 // The first stage from the shape field's sample on, for a render of Shape and Repeat.
 template <int Shape, int Repeat>
@@ -197,9 +194,6 @@ constexpr bool HasFlatEnds(int shape, int repeat)
 {
     return repeat == REPEAT_CONSTANT && shape != GEOMETRY_ANGULAR;
 }
-
-// The whole first stage for pixel (x, y).
-GradientColor GradientColorAt(int x, int y, const GradInfo& info);
 
 // Calls f.template operator()<Shape, Repeat>() with info's shape and repeat mode as constants.
 template <class F>

@@ -4,13 +4,8 @@
 #include <cfloat>
 #include <cmath>
 #include <cstddef>
-#include <cstring>
 #include <limits>
 #include <type_traits>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "common/suite_handler.h"
 #include "gradient/composite.h"
@@ -54,77 +49,6 @@ PF_FpShort ChannelFloatFromDouble(double v)
     return static_cast<PF_FpShort>(v);
 }
 
-// The four channels side by side, two to a register where the processor has SSE2 (every x86-64 does);
-// lane for lane the same operations and results as the channel functions above, which serve elsewhere.
-namespace {
-
-PILO_PER_PIXEL void Store8(const ComputedPixel& c, PF_Pixel* out)
-{
-#if defined(__SSE2__)
-    const auto convert = [](__m128d v) {
-        v = _mm_and_pd(_mm_cmpge_pd(v, _mm_setzero_pd()), v);  // negative or NaN: 0
-        v = _mm_min_pd(v, _mm_set1_pd(1.0));
-        return _mm_cvttpd_epi32(_mm_add_pd(_mm_mul_pd(v, _mm_set1_pd(255.0)), _mm_set1_pd(0.5)));
-    };
-    const __m128i argb = _mm_unpacklo_epi64(convert(_mm_set_pd(c.red, c.alpha)), convert(_mm_set_pd(c.blue, c.green)));
-    const __m128i words = _mm_packs_epi32(argb, argb);
-    const uint32_t bytes = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
-    std::memcpy(out, &bytes, sizeof bytes);  // alpha, red, green, blue in memory order
-#else
-    out->alpha = Channel8FromDouble(c.alpha);
-    out->red = Channel8FromDouble(c.red);
-    out->green = Channel8FromDouble(c.green);
-    out->blue = Channel8FromDouble(c.blue);
-#endif
-}
-
-PILO_PER_PIXEL void Store16(const ComputedPixel& c, PF_Pixel16* out)
-{
-    out->alpha = Channel16FromDouble(c.alpha);
-    out->red = Channel16FromDouble(c.red);
-    out->green = Channel16FromDouble(c.green);
-    out->blue = Channel16FromDouble(c.blue);
-}
-
-PILO_PER_PIXEL void StoreFloat(const ComputedPixel& c, PF_PixelFloat* out)
-{
-#if defined(__SSE2__)
-    const __m128d ar = _mm_set_pd(c.red, c.alpha);
-    const __m128d gb = _mm_set_pd(c.blue, c.green);
-    const __m128d limit = _mm_set1_pd(FLT_MAX);
-    const __m128d sign = _mm_set1_pd(-0.0);
-    // |v| <= FLT_MAX in all four lanes (false for NaN): the plain rounding, as ChannelFloatFromDouble does.
-    const __m128d in_range = _mm_and_pd(_mm_cmple_pd(_mm_andnot_pd(sign, ar), limit),
-                                        _mm_cmple_pd(_mm_andnot_pd(sign, gb), limit));
-    if (_mm_movemask_pd(in_range) == 3) {
-        static_assert(sizeof(PF_PixelFloat) == 4 * sizeof(float));
-        _mm_storeu_ps(reinterpret_cast<float*>(out), _mm_movelh_ps(_mm_cvtpd_ps(ar), _mm_cvtpd_ps(gb)));
-        return;
-    }
-#endif
-    out->alpha = ChannelFloatFromDouble(c.alpha);
-    out->red = ChannelFloatFromDouble(c.red);
-    out->green = ChannelFloatFromDouble(c.green);
-    out->blue = ChannelFloatFromDouble(c.blue);
-}
-
-}  // namespace
-
-void StorePixel8(const ComputedPixel& c, PF_Pixel* out)
-{
-    Store8(c, out);
-}
-
-void StorePixel16(const ComputedPixel& c, PF_Pixel16* out)
-{
-    Store16(c, out);
-}
-
-void StorePixelFloat(const ComputedPixel& c, PF_PixelFloat* out)
-{
-    StoreFloat(c, out);
-}
-
 namespace {
 
 // c / 255.0 for every 8-bit value, computed once at compile time: the same values without a division per
@@ -144,19 +68,19 @@ constexpr UnitTable8 UNIT_TABLE_8 = MakeUnitTable8();
 struct Depth8 {
     using Pixel = PF_Pixel;
     static double ToDouble(A_u_char c) { return UNIT_TABLE_8.value[c]; }
-    static void Store(const ComputedPixel& c, Pixel* out) { Store8(c, out); }
+    static void Store(const ComputedPixel& c, Pixel* out) { StorePixel8(c, out); }
 };
 
 struct Depth16 {
     using Pixel = PF_Pixel16;
     static double ToDouble(A_u_short c) { return c * (1.0 / 32768.0); }
-    static void Store(const ComputedPixel& c, Pixel* out) { Store16(c, out); }
+    static void Store(const ComputedPixel& c, Pixel* out) { StorePixel16(c, out); }
 };
 
 struct Depth32 {
     using Pixel = PF_PixelFloat;
     static double ToDouble(PF_FpShort c) { return c; }
-    static void Store(const ComputedPixel& c, Pixel* out) { StoreFloat(c, out); }
+    static void Store(const ComputedPixel& c, Pixel* out) { StorePixelFloat(c, out); }
 };
 
 // The source pixel of output pixel (x, y): the iterator's, or the one of source_world at the same
@@ -284,13 +208,6 @@ void PrepareFlatRegions8(GradInfo& info)
 
 namespace {
 
-template <class Traits>
-PF_Err FillAny(void* refcon, A_long x, A_long y, typename Traits::Pixel* in, typename Traits::Pixel* out)
-{
-    if (!refcon) return PF_Err_NONE;
-    return SelectWorker<Traits>(*static_cast<const GradInfo*>(refcon))(refcon, x, y, in, out);
-}
-
 // The output's pixel format; ARGB32 when the world suite is missing or the query fails. The world suite has a
 // handler of its own, so it goes back before the iterate suite is taken.
 PF_PixelFormat OutputPixelFormat(const SPBasicSuite* basic, const PF_LayerDef* dst)
@@ -308,19 +225,19 @@ PF_PixelFormat OutputPixelFormat(const SPBasicSuite* basic, const PF_LayerDef* d
 
 }  // namespace
 
-PF_Err FillFunc8(void* refcon, A_long x, A_long y, PF_Pixel* in, PF_Pixel* out)
+PF_IteratePixel8Func PixelWorker8(const GradInfo& info)
 {
-    return FillAny<Depth8>(refcon, x, y, in, out);
+    return SelectWorker<Depth8>(info);
 }
 
-PF_Err FillFunc16(void* refcon, A_long x, A_long y, PF_Pixel16* in, PF_Pixel16* out)
+PF_IteratePixel16Func PixelWorker16(const GradInfo& info)
 {
-    return FillAny<Depth16>(refcon, x, y, in, out);
+    return SelectWorker<Depth16>(info);
 }
 
-PF_Err FillFunc32(void* refcon, A_long x, A_long y, PF_PixelFloat* in, PF_PixelFloat* out)
+PF_IteratePixelFloatFunc PixelWorkerFloat(const GradInfo& info)
 {
-    return FillAny<Depth32>(refcon, x, y, in, out);
+    return SelectWorker<Depth32>(info);
 }
 
 PF_Err IteratePixels(PF_InData* in_data, GradInfo& info, PF_LayerDef* src, PF_LayerDef* dst)
@@ -334,12 +251,11 @@ PF_Err IteratePixels(PF_InData* in_data, GradInfo& info, PF_LayerDef* src, PF_La
         PrepareFlatRegions8(info);
     switch (format) {
     case PF_PixelFormat_ARGB64:
-        return suites.Iterate16Suite2()->iterate(in_data, 0, rows, src, nullptr, &info, SelectWorker<Depth16>(info),
-                                                 dst);
+        return suites.Iterate16Suite2()->iterate(in_data, 0, rows, src, nullptr, &info, PixelWorker16(info), dst);
     case PF_PixelFormat_ARGB128:
-        return suites.IterateFloatSuite1()->iterate(in_data, 0, rows, src, nullptr, &info,
-                                                    SelectWorker<Depth32>(info), dst);
+        return suites.IterateFloatSuite1()->iterate(in_data, 0, rows, src, nullptr, &info, PixelWorkerFloat(info),
+                                                    dst);
     default:
-        return suites.Iterate8Suite2()->iterate(in_data, 0, rows, src, nullptr, &info, SelectWorker<Depth8>(info), dst);
+        return suites.Iterate8Suite2()->iterate(in_data, 0, rows, src, nullptr, &info, PixelWorker8(info), dst);
     }
 }

@@ -6,6 +6,7 @@
 #include <random>
 
 #include "gradient/composite.h"
+#include "gradient/dispatch_for_tests.h"
 #include "param_fixture.h"
 
 namespace {

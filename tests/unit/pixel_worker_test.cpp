@@ -14,6 +14,7 @@
 #include "gradient/shape_field.h"
 #include "gradient/walk.h"
 #include "param_fixture.h"
+#include "render/dispatch_for_tests.h"
 #include "render/pixel_workers.h"
 
 namespace {

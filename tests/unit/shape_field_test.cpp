@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "gradient/composite.h"
+#include "gradient/dispatch_for_tests.h"
 #include "gradient/shape_field.h"
 #include "gradient/walk.h"
 #include "param_fixture.h"
