@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "hostapi.h"
-#include "params/param_store.h"
+#include "core/param_store.h"
 
 namespace pilo::frei0r {
 

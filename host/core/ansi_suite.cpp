@@ -3,8 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/ansi_suite.h"
+
+#include "core/gate.h"
 #include "core/host.h"
-#include "core/roles.h"
 
 namespace pilo {
 
@@ -12,7 +14,7 @@ namespace {
 
 A_long AnsiSprintf(A_char* buffer, const A_char* format, ...)
 {
-    if (Host* host = CurrentHost()) host->faults().Check("cb:ansi.sprintf");
+    EnterCall("cb:ansi.sprintf");  // only a thrown fault stops it: there is no result to withhold
     va_list args;
     va_start(args, format);
     // The only buffer the effect formats into is return_msg.
@@ -23,7 +25,7 @@ A_long AnsiSprintf(A_char* buffer, const A_char* format, ...)
 
 A_char* AnsiStrcpy(A_char* dest, const A_char* src)
 {
-    if (Host* host = CurrentHost()) host->faults().Check("cb:ansi.strcpy");
+    EnterCall("cb:ansi.strcpy");
     // The only buffer the effect copies into is return_msg.
     std::snprintf(dest, PF_MAX_EFFECT_MSG_LEN + 1, "%s", src);
     return dest;

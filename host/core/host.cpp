@@ -6,36 +6,13 @@
 #include <stdexcept>
 
 #include "common/version.h"
+#include "core/ansi_suite.h"
+#include "core/gate.h"
 #include "core/roles.h"
 
 namespace pilo {
 
 namespace {
-
-thread_local Host* tl_current_host = nullptr;
-
-// Makes `host` the current host of this thread for one command.
-class CurrentHostScope {
-public:
-    explicit CurrentHostScope(Host* host) : previous_(tl_current_host) { tl_current_host = host; }
-    ~CurrentHostScope() { tl_current_host = previous_; }
-    CurrentHostScope(const CurrentHostScope&) = delete;
-    CurrentHostScope& operator=(const CurrentHostScope&) = delete;
-
-private:
-    Host* previous_;
-};
-
-// A 16.16 percentage of a length, as a 16.16 pixel value.
-PF_Fixed PercentOfFixed(PF_Fixed percent, A_long length)
-{
-    return static_cast<PF_Fixed>(std::llround(static_cast<double>(percent) * length / 100.0));
-}
-
-Host* HostOf(PF_ProgPtr effect_ref)
-{
-    return reinterpret_cast<Host*>(effect_ref);
-}
 
 std::string Text(const A_u_char* s)
 {
@@ -47,7 +24,7 @@ PF_Err RegistrationCallback(PF_PluginDataPtr inPtr, const A_u_char* name, const 
                             A_long api_sub_version, A_long reserved, const A_u_char* support_url)
 {
     auto* host = static_cast<Host*>(inPtr);
-    const FaultDecision fault = host->faults().Check("cb:registration");
+    const HostCall call = EnterCall("cb:registration", *host);
     auto& reg = const_cast<Registration&>(host->registration());
     ++reg.calls;
     reg.name = Text(name);
@@ -59,88 +36,34 @@ PF_Err RegistrationCallback(PF_PluginDataPtr inPtr, const A_u_char* name, const 
     reg.api_version = api_version;
     reg.api_sub_version = api_sub_version;
     reg.reserved_info = reserved;
-    return fault.fail ? fault.code : PF_Err_NONE;
+    return call.Result();
 }
 
 SPErr AcquireSuite(const char* name, A_long version, const void** suite)
 {
-    Host* host = tl_current_host;
     if (suite) *suite = nullptr;
-    if (!host || !name || !suite) return kSPSuiteNotFoundError;
-    const FaultDecision fault = host->faults().Check(std::string("suite:") + name);
-    if (fault.fail) return fault.mode == FaultMode::NoResult ? 0 : (fault.code ? fault.code : kSPSuiteNotFoundError);
-    const void* table = host->suites().Find(name, version);
+    if (!name || !suite) return kSPSuiteNotFoundError;
+    const HostCall call = EnterCall(std::string("suite:") + name);
+    if (!call) return kSPSuiteNotFoundError;
+    if (call.Refused())
+        return call.WithoutResult() ? 0 : (call.fault.code ? call.fault.code : kSPSuiteNotFoundError);
+    const void* table = call.host->suites().Find(name, version);
     if (!table) return kSPSuiteNotFoundError;
     *suite = table;
-    host->balance().Acquire(kSuite, SuiteKey(name, version));
+    call.host->balance().Acquire(kSuite, SuiteKey(name, version));
     return 0;
 }
 
+// A release cannot be refused, so it is no fault site; it only balances the books.
 SPErr ReleaseSuite(const char* name, A_long version)
 {
-    Host* host = tl_current_host;
+    Host* host = CurrentHost();
     if (!host || !name) return kSPSuiteNotFoundError;
     host->balance().Release(kSuite, SuiteKey(name, version));
     return 0;
 }
 
-PF_Err CheckoutParam(PF_ProgPtr effect_ref, PF_ParamIndex index, A_long what_time, A_long time_step,
-                     A_u_long time_scale, PF_ParamDef* param)
-{
-    Host* host = HostOf(effect_ref);
-    if (!host || !param) return PF_Err_BAD_CALLBACK_PARAM;
-    const FaultDecision fault = host->faults().Check("cb:checkout_param");
-    // A checkout has no separate result object, so only an error code can fail it.
-    if (fault.fail && fault.code != PF_Err_NONE) return fault.code;
-    (void)time_step;
-    if (index < 0 || index >= host->params().size()) return PF_Err_BAD_CALLBACK_PARAM;
-    *param = host->DeliveredValue(index, host->TicksToSeconds(what_time, time_scale));
-    host->NoteParamCheckout(param, index);
-    return PF_Err_NONE;
-}
-
-PF_Err CheckinParam(PF_ProgPtr effect_ref, PF_ParamDef* param)
-{
-    Host* host = HostOf(effect_ref);
-    if (!host || !param) return PF_Err_BAD_CALLBACK_PARAM;
-    const FaultDecision fault = host->faults().Check("cb:checkin_param");
-    if (!host->NoteParamCheckin(param)) return PF_Err_BAD_CALLBACK_PARAM;
-    return fault.fail ? fault.code : PF_Err_NONE;
-}
-
-PF_Err AddParam(PF_ProgPtr effect_ref, PF_ParamIndex index, PF_ParamDefPtr def)
-{
-    Host* host = HostOf(effect_ref);
-    if (!host || !def) return PF_Err_BAD_CALLBACK_PARAM;
-    const FaultDecision fault = host->faults().Check("cb:add_param");
-    if (fault.fail && fault.code != PF_Err_NONE) return fault.code;
-    if (index != -1 && index != host->params().size()) return PF_Err_INVALID_INDEX;
-    PF_ParamDef added = *def;
-    if (added.param_type == PF_Param_POINT) {
-        // Point defaults come as percentages of the layer size; a new instance's value is in layer pixels.
-        added.u.td.x_value = PercentOfFixed(added.u.td.x_dephault, host->width());
-        added.u.td.y_value = PercentOfFixed(added.u.td.y_dephault, host->height());
-    }
-    host->params().Add(added);
-    return PF_Err_NONE;
-}
-
-PF_Err RegisterUI(PF_ProgPtr effect_ref, PF_CustomUIInfo* info)
-{
-    Host* host = HostOf(effect_ref);
-    if (!host || !info) return PF_Err_BAD_CALLBACK_PARAM;
-    const FaultDecision fault = host->faults().Check("cb:register_ui");
-    if (fault.fail && fault.code != PF_Err_NONE) return fault.code;
-    host->SetCustomUI(*info);
-    return PF_Err_NONE;
-}
-
 }  // namespace
-
-Host* CurrentHost()
-{
-    return tl_current_host;
-}
 
 Host::Host(const std::string& module_path) : Host(std::make_shared<Module>(module_path)) {}
 
@@ -266,12 +189,9 @@ PF_ParamDef Host::DeliveredValue(int index, double seconds) const
 PF_InData Host::MakeInData() const
 {
     PF_InData in{};
-    in.inter.checkout_param = CheckoutParam;
-    in.inter.checkin_param = CheckinParam;
-    in.inter.add_param = AddParam;
-    in.inter.register_ui = RegisterUI;
+    in.inter = ParamCallbacks();
     in.utils = const_cast<PF_UtilCallbacks*>(&utils_);
-    in.effect_ref = reinterpret_cast<PF_ProgPtr>(const_cast<Host*>(this));
+    in.effect_ref = effect_ref();
     in.version_major = kApiVersionMajor;
     in.version_minor = kApiVersionMinor;
     in.appl_id = appl_id_;

@@ -9,11 +9,12 @@
 
 #include "core/balance_sheet.h"
 #include "core/fault_injector.h"
+#include "core/gate.h"
 #include "core/module.h"
 #include "core/suite_registry.h"
-#include "interaction/reference_table.h"
-#include "params/param_store.h"
-#include "render/pixel_iteration.h"
+#include "core/reference_table.h"
+#include "core/param_store.h"
+#include "core/pixel_iteration.h"
 
 namespace pilo {
 
@@ -32,10 +33,6 @@ struct ParamSnapshot {
     PF_ParamDef** data() { return pointers.data(); }
 };
 
-class Host;
-// The host whose command is running on this thread (suites get no context pointer of their own).
-Host* CurrentHost();
-PF_UtilCallbacks MakeUtilCallbacks();
 
 class Host {
 public:
@@ -71,6 +68,8 @@ public:
     // Effect and stream references handed out by the AEGP suites.
     ReferenceTable& references() { return references_; }
     SPBasicSuite* basic_suite() { return &basic_; }
+    // How the effect names this host in its calls back.
+    PF_ProgPtr effect_ref() const { return reinterpret_cast<PF_ProgPtr>(const_cast<Host*>(this)); }
     // How the iterate suites run pixel functions: thread count and progress.
     PixelIteration& iteration() { return iteration_; }
 

@@ -2,20 +2,13 @@
 // effect instance (one stream per parameter, keyframes from the parameter store, a hidden flag per stream).
 #include <string>
 
+#include "core/gate.h"
 #include "core/host.h"
 #include "core/roles.h"
 
 namespace pilo {
 
 namespace {
-
-// The host whose command is running, if `effect_ref` names it.
-Host* HostOfRef(PF_ProgPtr effect_ref)
-{
-    Host* host = CurrentHost();
-    if (!host || effect_ref != host->MakeInData().effect_ref) return nullptr;
-    return host;
-}
 
 std::uintptr_t Handle(const void* ref)
 {
@@ -45,10 +38,11 @@ std::optional<int> StreamIndex(Host& host, AEGP_StreamRefH stream, const char* f
 
 PF_Err UpdateParamUI(PF_ProgPtr effect_ref, PF_ParamIndex index, const PF_ParamDef* def)
 {
-    Host* host = HostOfRef(effect_ref);
-    if (!host || !def) return PF_Err_BAD_CALLBACK_PARAM;
-    const FaultDecision fault = host->faults().Check("cb:PF_UpdateParamUI");
-    if (fault.fail) return fault.code;
+    if (!def) return PF_Err_BAD_CALLBACK_PARAM;
+    const HostCall call = EnterCall("cb:PF_UpdateParamUI", effect_ref);
+    if (!call) return PF_Err_BAD_CALLBACK_PARAM;
+    if (call.Refused()) return call.fault.code;
+    Host* host = call.host;
     if (index <= 0 || index >= host->params().size()) return PF_Err_INVALID_INDEX;
     ParamEntry& entry = host->params().at(index);
     if (def->param_type != entry.def.param_type) return PF_Err_BAD_CALLBACK_PARAM;
@@ -61,10 +55,10 @@ A_Err GetNewEffectForEffect(AEGP_PluginID, PF_ProgPtr effect_ref, AEGP_EffectRef
 {
     if (!effectPH) return PF_Err_BAD_CALLBACK_PARAM;
     *effectPH = nullptr;
-    Host* host = HostOfRef(effect_ref);
-    if (!host) return PF_Err_BAD_CALLBACK_PARAM;
-    const FaultDecision fault = host->faults().Check("cb:AEGP_GetNewEffectForEffect");
-    if (fault.fail) return fault.code;
+    const HostCall call = EnterCall("cb:AEGP_GetNewEffectForEffect", effect_ref);
+    if (!call) return PF_Err_BAD_CALLBACK_PARAM;
+    if (call.Refused()) return call.fault.code;
+    Host* host = call.host;
     *effectPH = RefOf<AEGP_EffectRefH>(host->references().Open(RefKind::Effect, -1));
     host->balance().Acquire(kEffectRef, kEffectKey);
     return PF_Err_NONE;
@@ -72,17 +66,17 @@ A_Err GetNewEffectForEffect(AEGP_PluginID, PF_ProgPtr effect_ref, AEGP_EffectRef
 
 A_Err DisposeEffect(AEGP_EffectRefH effectH)
 {
-    Host* host = CurrentHost();
-    if (!host) return PF_Err_BAD_CALLBACK_PARAM;
     // A failing disposal still takes the reference back, as a failing check-in does: the caller has no
     // second chance to return it.
-    const FaultDecision fault = host->faults().Check("cb:AEGP_DisposeEffect");
+    const HostCall call = EnterCall("cb:AEGP_DisposeEffect");
+    if (!call) return PF_Err_BAD_CALLBACK_PARAM;
+    Host* host = call.host;
     if (!host->references().Close(Handle(effectH), RefKind::Effect)) {
         host->balance().Fault("AEGP_DisposeEffect with an effect reference that is not live");
         return PF_Err_BAD_CALLBACK_PARAM;
     }
     host->balance().Release(kEffectRef, kEffectKey);
-    return fault.fail ? fault.code : PF_Err_NONE;
+    return call.Result();
 }
 
 A_Err GetNewEffectStreamByIndex(AEGP_PluginID, AEGP_EffectRefH effect_refH, PF_ParamIndex index,
@@ -90,10 +84,10 @@ A_Err GetNewEffectStreamByIndex(AEGP_PluginID, AEGP_EffectRefH effect_refH, PF_P
 {
     if (!streamPH) return PF_Err_BAD_CALLBACK_PARAM;
     *streamPH = nullptr;
-    Host* host = CurrentHost();
-    if (!host) return PF_Err_BAD_CALLBACK_PARAM;
-    const FaultDecision fault = host->faults().Check("cb:AEGP_GetNewEffectStreamByIndex");
-    if (fault.fail) return fault.code;
+    const HostCall call = EnterCall("cb:AEGP_GetNewEffectStreamByIndex");
+    if (!call) return PF_Err_BAD_CALLBACK_PARAM;
+    if (call.Refused()) return call.fault.code;
+    Host* host = call.host;
     if (!host->references().Find(Handle(effect_refH), RefKind::Effect)) {
         host->balance().Fault("AEGP_GetNewEffectStreamByIndex with an effect reference that is not live");
         return PF_Err_BAD_CALLBACK_PARAM;
@@ -106,22 +100,22 @@ A_Err GetNewEffectStreamByIndex(AEGP_PluginID, AEGP_EffectRefH effect_refH, PF_P
 
 A_Err DisposeStream(AEGP_StreamRefH streamH)
 {
-    Host* host = CurrentHost();
-    if (!host) return PF_Err_BAD_CALLBACK_PARAM;
-    const FaultDecision fault = host->faults().Check("cb:AEGP_DisposeStream");
+    const HostCall call = EnterCall("cb:AEGP_DisposeStream");
+    if (!call) return PF_Err_BAD_CALLBACK_PARAM;
+    Host* host = call.host;
     const auto index = StreamIndex(*host, streamH, "AEGP_DisposeStream");
     if (!index) return PF_Err_BAD_CALLBACK_PARAM;
     host->references().Close(Handle(streamH), RefKind::Stream);
     host->balance().Release(kStreamRef, StreamKey(*index));
-    return fault.fail ? fault.code : PF_Err_NONE;
+    return call.Result();
 }
 
 A_Err SetDynamicStreamFlag(AEGP_StreamRefH streamH, AEGP_DynStreamFlags one_flag, A_Boolean, A_Boolean setB)
 {
-    Host* host = CurrentHost();
-    if (!host) return PF_Err_BAD_CALLBACK_PARAM;
-    const FaultDecision fault = host->faults().Check("cb:AEGP_SetDynamicStreamFlag");
-    if (fault.fail) return fault.code;
+    const HostCall call = EnterCall("cb:AEGP_SetDynamicStreamFlag");
+    if (!call) return PF_Err_BAD_CALLBACK_PARAM;
+    if (call.Refused()) return call.fault.code;
+    Host* host = call.host;
     const auto index = StreamIndex(*host, streamH, "AEGP_SetDynamicStreamFlag");
     if (!index) return PF_Err_BAD_CALLBACK_PARAM;
     // Hiding is the only flag an effect may set on its own streams.
@@ -132,10 +126,11 @@ A_Err SetDynamicStreamFlag(AEGP_StreamRefH streamH, AEGP_DynStreamFlags one_flag
 
 A_Err GetStreamNumKFs(AEGP_StreamRefH streamH, A_long* num_kfsPL)
 {
-    Host* host = CurrentHost();
-    if (!host || !num_kfsPL) return PF_Err_BAD_CALLBACK_PARAM;
-    const FaultDecision fault = host->faults().Check("cb:AEGP_GetStreamNumKFs");
-    if (fault.fail) return fault.code;
+    if (!num_kfsPL) return PF_Err_BAD_CALLBACK_PARAM;
+    const HostCall call = EnterCall("cb:AEGP_GetStreamNumKFs");
+    if (!call) return PF_Err_BAD_CALLBACK_PARAM;
+    if (call.Refused()) return call.fault.code;
+    Host* host = call.host;
     const auto index = StreamIndex(*host, streamH, "AEGP_GetStreamNumKFs");
     if (!index) return PF_Err_BAD_CALLBACK_PARAM;
     switch (host->params().at(*index).def.param_type) {

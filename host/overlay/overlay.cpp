@@ -3,6 +3,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "core/gate.h"
 #include "core/host.h"
 #include "params/param_text.h"
 
@@ -257,8 +258,8 @@ PF_Err OverlaySession::Map(const char* site, PF_ContextH context, PF_FixedPoint*
         return PF_Err_BAD_CALLBACK_PARAM;
     }
     // A failing callback leaves the point as it was; a no-result fault leaves it working.
-    const FaultDecision fault = host_.faults().Check(site);
-    if (fault.fail && fault.mode == FaultMode::ErrorCode) return fault.code;
+    const HostCall call = EnterCall(site, host_);
+    if (call.Erred()) return call.fault.code;
     const OverlayPoint p = transform(OverlayPoint{FixedToDouble(pt->x), FixedToDouble(pt->y)});
     pt->x = RoundToFixed(p.x);
     pt->y = RoundToFixed(p.y);

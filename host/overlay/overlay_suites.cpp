@@ -2,6 +2,7 @@
 // path suites. Each function can be made to fail as "cb:<FunctionName>". In NoResult mode the three that
 // hand out an object (drawing reference, supplier, path) report success and hand out null; the others,
 // having no result object, work as usual.
+#include "core/gate.h"
 #include "core/host.h"
 #include "core/roles.h"
 #include "overlay/overlay.h"
@@ -22,10 +23,9 @@ OverlayCanvas* Enter(const char* site, PF_Err* err, Yields yields = Yields::Noth
         *err = PF_Err_BAD_CALLBACK_PARAM;
         return nullptr;
     }
-    const FaultDecision fault = host->faults().Check(site);
-    const bool no_result = fault.mode == FaultMode::NoResult;
-    if (fault.fail && (!no_result || yields == Yields::Object)) {
-        *err = fault.code;  // 0 in NoResult mode
+    const HostCall call = EnterCall(site, *host);
+    if (yields == Yields::Object ? call.Refused() : call.Erred()) {
+        *err = call.fault.code;  // 0 without a result
         return nullptr;
     }
     *err = PF_Err_NONE;

@@ -6,7 +6,7 @@
 
 #include "common/numeric.h"
 #include "core/json_writer.h"
-#include "params/param_store.h"
+#include "core/param_store.h"
 
 namespace pilo {
 

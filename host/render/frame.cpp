@@ -6,20 +6,21 @@
 
 #include "render/frame.h"
 
+#include "core/gate.h"
+
 namespace pilo {
 
 namespace {
 
 thread_local FrameContext* tl_frame = nullptr;
 
-FrameContext* FrameFor(PF_ProgPtr effect_ref)
+// The frame a smart-render callback works on, once the gate let the call in; null when no frame of the
+// named host is being rendered on this thread.
+FrameContext* EnterFrame(const char* site, PF_ProgPtr effect_ref, HostCall& call)
 {
-    return effect_ref ? tl_frame : nullptr;
-}
-
-Host& HostOf(PF_ProgPtr effect_ref)
-{
-    return *reinterpret_cast<Host*>(effect_ref);
+    if (!tl_frame) return nullptr;
+    call = EnterCall(site, effect_ref);
+    return call ? tl_frame : nullptr;
 }
 
 PF_LRect Intersect(const PF_LRect& a, const PF_LRect& b)
@@ -41,38 +42,37 @@ std::string LayerKey(A_long id)
 PF_Err CheckoutLayer(PF_ProgPtr effect_ref, PF_ParamIndex index, A_long checkout_id, const PF_RenderRequest* req,
                      A_long, A_long, A_u_long, PF_CheckoutResult* result)
 {
-    FrameContext* frame = FrameFor(effect_ref);
+    HostCall call;
+    FrameContext* frame = EnterFrame("cb:checkout_layer", effect_ref, call);
     if (!frame) return PF_Err_BAD_CALLBACK_PARAM;
-    const FaultDecision fault = HostOf(effect_ref).faults().Check("cb:checkout_layer");
-    if (fault.fail) return fault.code;
+    if (call.Refused()) return call.fault.code;
     return frame->CheckoutLayer(index, checkout_id, req, result);
 }
 
 PF_Err CheckoutLayerPixels(PF_ProgPtr effect_ref, A_long checkout_id, PF_EffectWorld** pixels)
 {
-    FrameContext* frame = FrameFor(effect_ref);
+    HostCall call;
+    FrameContext* frame = EnterFrame("cb:checkout_layer_pixels", effect_ref, call);
     if (!frame) return PF_Err_BAD_CALLBACK_PARAM;
-    const FaultDecision fault = HostOf(effect_ref).faults().Check("cb:checkout_layer_pixels");
-    if (fault.fail && fault.mode == FaultMode::ErrorCode) return fault.code;
-    // NoResult: success without a world, still a checkout the effect has to return.
-    return frame->CheckoutLayerPixels(checkout_id, fault.fail ? nullptr : pixels);
+    if (call.Erred()) return call.fault.code;
+    // No result: success without a world, still a checkout the effect has to return.
+    return frame->CheckoutLayerPixels(checkout_id, call.Refused() ? nullptr : pixels);
 }
 
 PF_Err CheckinLayerPixels(PF_ProgPtr effect_ref, A_long checkout_id)
 {
-    FrameContext* frame = FrameFor(effect_ref);
+    HostCall call;
+    FrameContext* frame = EnterFrame("cb:checkin_layer_pixels", effect_ref, call);
     if (!frame) return PF_Err_BAD_CALLBACK_PARAM;
-    const FaultDecision fault = HostOf(effect_ref).faults().Check("cb:checkin_layer_pixels");
-    const PF_Err err = frame->CheckinLayerPixels(checkout_id);
-    return fault.fail ? fault.code : err;
+    return call.Result(frame->CheckinLayerPixels(checkout_id));
 }
 
 PF_Err CheckoutOutput(PF_ProgPtr effect_ref, PF_EffectWorld** output)
 {
-    FrameContext* frame = FrameFor(effect_ref);
+    HostCall call;
+    FrameContext* frame = EnterFrame("cb:checkout_output", effect_ref, call);
     if (!frame) return PF_Err_BAD_CALLBACK_PARAM;
-    const FaultDecision fault = HostOf(effect_ref).faults().Check("cb:checkout_output");
-    if (fault.fail) return fault.code;
+    if (call.Refused()) return call.fault.code;
     return frame->CheckoutOutput(output);
 }
 

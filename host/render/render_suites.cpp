@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <type_traits>
 
+#include "core/gate.h"
 #include "core/host.h"
 #include "core/roles.h"
 #include "render/world.h"
@@ -11,19 +12,11 @@ namespace pilo {
 
 namespace {
 
-Host* HostFor(const PF_InData* in_data)
-{
-    if (Host* host = CurrentHost()) return host;
-    return in_data ? reinterpret_cast<Host*>(in_data->effect_ref) : nullptr;
-}
-
 PF_Err GetPixelFormat(const PF_EffectWorld* world, PF_PixelFormat* format)
 {
-    Host* host = CurrentHost();
-    if (host) {
-        const FaultDecision fault = host->faults().Check("cb:PF_GetPixelFormat");
-        if (fault.fail) return fault.code;
-    }
+    // Outside a command there is no host to record the call, and the query still answers.
+    const HostCall call = EnterCall("cb:PF_GetPixelFormat");
+    if (call.Refused()) return call.fault.code;
     if (!format) return PF_Err_BAD_CALLBACK_PARAM;
     const World* known = World::Find(world);
     if (!known) {
@@ -40,10 +33,10 @@ template <class Pixel, class PixelFunc>
 PF_Err Iterate(PF_InData* in_data, A_long progress_base, A_long progress_final, PF_EffectWorld* src,
                const PF_LRect* area, void* refcon, PixelFunc pix_fn, PF_EffectWorld* dst)
 {
-    Host* host = HostFor(in_data);
-    if (!host) return PF_Err_BAD_CALLBACK_PARAM;
-    const FaultDecision fault = host->faults().Check("cb:iterate");
-    if (fault.fail) return fault.code;
+    const HostCall call = in_data ? EnterCall("cb:iterate", in_data->effect_ref) : EnterCall("cb:iterate");
+    if (!call) return PF_Err_BAD_CALLBACK_PARAM;
+    if (call.Refused()) return call.fault.code;
+    Host* host = call.host;
     if (!pix_fn || !dst) return PF_Err_BAD_CALLBACK_PARAM;
     // Only worlds the host made, and only pixel types that fit inside them.
     const World* dst_world = World::Find(dst);

@@ -8,14 +8,13 @@
 #include <cstddef>
 #include <new>
 
-#include "core/host.h"
+#include "core/gate.h"
 
 namespace {
 
 bool RefuseAllocation()
 {
-    pilo::Host* host = pilo::CurrentHost();
-    return host && host->faults().Check("alloc").fail;
+    return pilo::EnterCall("alloc").Refused();
 }
 
 }  // namespace

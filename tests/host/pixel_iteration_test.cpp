@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "render/pixel_iteration.h"
+#include "core/pixel_iteration.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "render/pixel_iteration.h"
+#include "core/pixel_iteration.h"
 
 #include <algorithm>
 #include <atomic>

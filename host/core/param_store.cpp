@@ -1,4 +1,4 @@
-#include "params/param_store.h"
+#include "core/param_store.h"
 
 #include <algorithm>
 #include <cmath>

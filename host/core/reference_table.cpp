@@ -1,4 +1,4 @@
-#include "interaction/reference_table.h"
+#include "core/reference_table.h"
 
 namespace pilo {
 
