@@ -4,6 +4,9 @@
 // Every message starts with "pilo-render:".
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 
@@ -91,7 +94,19 @@ std::pair<std::string, std::string> SplitAssignment(const std::string& text, con
 
 }  // namespace pilo::cli
 
-int main(int argc, char** argv)
+namespace {
+
+// What a listing wrote must reach standard output whole: a full disk or a file-size limit is a failure.
+// Asked right after the writes, so errno still tells why.
+std::string StandardOutputFault()
+{
+    std::cout.flush();
+    const bool failed = std::fflush(stdout) != 0 || std::ferror(stdout) || !std::cout;
+    if (!failed) return "";
+    return std::string("cannot write to standard output: ") + (errno ? std::strerror(errno) : "write error");
+}
+
+int Run(int argc, char** argv)
 {
     CLI::App app{"pilo-render renders the Pilo Gradient effect through the reference host, as a compositing host\n"
                  "would, and shows what the effect declares. Controls are named by their display names.\n\n"
@@ -165,6 +180,7 @@ int main(int argc, char** argv)
         for (auto& feature : features) {
             if (session.done) break;
             feature->Run(session);
+            if (const std::string fault = StandardOutputFault(); !fault.empty()) throw std::runtime_error(fault);
         }
     } catch (const UsageError& e) {
         std::cerr << "pilo-render: " << e.what() << "\n";
@@ -174,4 +190,17 @@ int main(int argc, char** argv)
         return 1;
     }
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const int status = Run(argc, argv);
+    // Help and version go out outside the features.
+    if (const std::string fault = StandardOutputFault(); status == 0 && !fault.empty()) {
+        std::cerr << "pilo-render: " << fault << "\n";
+        return 1;
+    }
+    return status;
 }

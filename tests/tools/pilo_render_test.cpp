@@ -192,6 +192,20 @@ TEST(PiloRenderTest, FailedWritesLeaveNothingAndSaySo)
     }
 }
 
+// A listing cut short on its way to standard output is a failure, not a success with half a listing.
+TEST(PiloRenderTest, ListingsThatCannotBeWrittenFail)
+{
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {"--list-params"}, {"--list-params", "--json"}, {"--show-controls"}, {"--help"}}) {
+        SCOPED_TRACE(args.front() + (args.size() > 1 ? " " + args.back() : ""));
+        const fs::path folder = FreshFolder("listing");
+        const ToolRun run = RunTool(folder, args, Limits{.file_size = 256});
+        EXPECT_EQ(run.exit, 1);
+        EXPECT_EQ(run.err, "pilo-render: cannot write to standard output: File too large\n");
+        fs::remove_all(folder);
+    }
+}
+
 // A sequence stops at the first frame that cannot be written and says which; earlier frames stay whole.
 TEST(PiloRenderTest, SequenceStopsAtTheFirstFailedFrame)
 {
