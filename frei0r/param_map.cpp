@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "params/param_text.h"
 
@@ -142,12 +143,25 @@ std::vector<Frei0rParam> MapParams(const ParamStore& store, int skip_index)
     return out;
 }
 
+NaturalScale ScaleOf(const PF_ParamDef& def)
+{
+    if (def.param_type == PF_Param_ANGLE) {
+        constexpr double kEndless = std::numeric_limits<double>::infinity();
+        return {.factor = 360.0, .offset = 0.0, .valid_min = -kEndless, .valid_max = kEndless};
+    }
+    const Range r = RangeOf(def);
+    return {.factor = r.slider_max - r.slider_min,
+            .offset = r.slider_min,
+            .valid_min = r.valid_min,
+            .valid_max = r.valid_max,
+            .whole = def.param_type == PF_Param_SLIDER};
+}
+
 double SliderValue(const PF_ParamDef& def, double number)
 {
-    if (def.param_type == PF_Param_ANGLE) return number * 360.0;
-    const Range r = RangeOf(def);
-    const double natural = r.slider_min + number * (r.slider_max - r.slider_min);
-    return std::clamp(natural, r.valid_min, r.valid_max);
+    const NaturalScale s = ScaleOf(def);
+    if (def.param_type == PF_Param_ANGLE) return number * s.factor;
+    return std::clamp(s.offset + number * s.factor, s.valid_min, s.valid_max);
 }
 
 bool ToEffectValue(const ParamEntry& entry, const Frei0rValue& frei0r, A_long width, A_long height,

@@ -40,6 +40,15 @@ std::vector<Frei0rParam> MapParams(const ParamStore& store, int skip_index);
 bool ToEffectValue(const ParamEntry& entry, const Frei0rValue& frei0r, A_long width, A_long height,
                    PF_ParamDef& value);
 
+// How a number, angle or slider's frei0r value maps to its natural value: natural = offset + frei0r × factor,
+// within [valid_min, valid_max] (angles have no ends: ±infinity).
+struct NaturalScale {
+    double factor = 1, offset = 0;
+    double valid_min = 0, valid_max = 0;
+    bool whole = false;  // an integer slider
+};
+NaturalScale ScaleOf(const PF_ParamDef& def);
+
 // A slider's natural value for a frei0r number: [0, 1] spans the slider range, the line goes on to the
 // valid range and stops at its ends. Angles: [0, 1] is 0°..360°.
 double SliderValue(const PF_ParamDef& def, double number);

@@ -7,6 +7,7 @@
 
 #include "frei0r_api.h"
 #include "instance.h"
+#include "plugin_info.h"
 
 namespace {
 
@@ -45,15 +46,15 @@ PILO_FREI0R void f0r_get_plugin_info(f0r_plugin_info_t* info)
 {
     if (!info) return;
     const SetUpEffect* effect = TheEffect();
-    info->name = "Pilo Gradient";
-    info->author = "Pilo Gradient developers";
+    info->name = pilo::frei0r::kPluginName;
+    info->author = pilo::frei0r::kPluginAuthor;
     info->plugin_type = F0R_PLUGIN_TYPE_FILTER;
     info->color_model = F0R_COLOR_MODEL_RGBA8888;
     info->frei0r_version = FREI0R_MAJOR_VERSION;
     info->major_version = 1;
     info->minor_version = 0;
     info->num_params = effect ? static_cast<int>(effect->params.size()) : 0;
-    info->explanation = "Shaped gradient (Linear, Ellipse, Rectangle, Polygon, Angular) composited over the frame";
+    info->explanation = pilo::frei0r::kPluginExplanation;
 }
 
 PILO_FREI0R void f0r_get_param_info(f0r_param_info_t* info, int param_index)

@@ -1,0 +1,175 @@
+// Writes Kdenlive's effect description of the frei0r plug-in, from the effect's own parameter definitions:
+//   pilo-kdenlive-effect OUT.xml
+// Kdenlive shows a number as MLT's value × factor + offset, so each slider gets the factor and offset that turn
+// the frei0r value into the effect's natural value, with the effect's valid range as min and max; popups
+// become lists of their choice texts, the checkbox a bool, colours colours. Positions are left out: MLT does
+// not hand them to frei0r filters.
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "instance.h"
+#include "param_map.h"
+#include "plugin_info.h"
+
+namespace {
+
+using pilo::ParamEntry;
+using pilo::ParamStore;
+using pilo::frei0r::Frei0rParam;
+
+// Shortest text that reads back as the same double.
+std::string Number(double value)
+{
+    char text[32];
+    const auto [end, error] = std::to_chars(text, text + sizeof text, value);
+    return error == std::errc{} ? std::string(text, end) : "0";
+}
+
+std::string Escaped(std::string_view text)
+{
+    std::string out;
+    for (const char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        default: out += c; break;
+        }
+    }
+    return out;
+}
+
+std::string Attr(const char* name, std::string_view value)
+{
+    return std::string(" ") + name + "=\"" + Escaped(value) + "\"";
+}
+
+// Kdenlive's colour text: 0xRRGGBBAA.
+std::string Color(const f0r_param_color_t& c)
+{
+    const auto channel = [](float v) { return static_cast<unsigned>(std::lround(v * 255.0f)); };
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%02x%02x%02xff", channel(c.r), channel(c.g), channel(c.b));
+    return text;
+}
+
+// The unit Kdenlive shows after a number: the effect's percent sliders, degrees, and the size in pixels.
+std::string Suffix(const Frei0rParam& p, const PF_ParamDef& def)
+{
+    if (def.param_type == PF_Param_ANGLE) return "°";
+    if (def.param_type == PF_Param_FLOAT_SLIDER && (def.u.fs_d.display_flags & PF_ValueDisplayFlag_PERCENT))
+        return " %";
+    if (p.name == "Gradient Size") return " px";
+    return "";
+}
+
+int Decimals(const PF_ParamDef& def)
+{
+    switch (def.param_type) {
+    case PF_Param_FLOAT_SLIDER: return def.u.fs_d.precision;
+    case PF_Param_ANGLE: return 1;
+    default: return 0;
+    }
+}
+
+// One <parameter>; false for a kind Kdenlive cannot hand to the plug-in.
+bool Describe(const Frei0rParam& p, const ParamEntry& entry, std::string& out)
+{
+    std::string attrs;
+    switch (p.type) {
+    case F0R_PARAM_STRING: {
+        std::string list;
+        for (const std::string& choice : entry.choices) {
+            if (choice == "(-") continue;
+            list += (list.empty() ? "" : ";") + choice;
+        }
+        attrs = Attr("type", "list") + Attr("name", p.name) + Attr("default", p.dephault.text) +
+                Attr("paramlist", list);
+        break;
+    }
+    case F0R_PARAM_BOOL:
+        attrs = Attr("type", "bool") + Attr("name", p.name) + Attr("default", p.dephault.number >= 0.5 ? "1" : "0");
+        break;
+    case F0R_PARAM_COLOR:
+        attrs = Attr("type", "color") + Attr("name", p.name) + Attr("default", Color(p.dephault.color));
+        break;
+    case F0R_PARAM_DOUBLE: {
+        const pilo::frei0r::NaturalScale s = pilo::frei0r::ScaleOf(entry.def);
+        // Angles turn on without end; Kdenlive's control needs ends: ten turns either way.
+        const double min = std::isfinite(s.valid_min) ? s.valid_min : -3600.0;
+        const double max = std::isfinite(s.valid_max) ? s.valid_max : 3600.0;
+        attrs = Attr("type", "animated") + Attr("name", p.name) + Attr("default", Number(p.dephault.number)) +
+                Attr("min", Number(min)) + Attr("max", Number(max)) + Attr("factor", Number(s.factor)) +
+                Attr("offset", Number(s.offset)) + Attr("decimals", std::to_string(Decimals(entry.def)));
+        const std::string suffix = Suffix(p, entry.def);
+        if (!suffix.empty()) attrs += Attr("suffix", suffix);
+        break;
+    }
+    default:
+        return false;
+    }
+    out += "    <parameter" + attrs + ">\n        <name>" + Escaped(p.name) + "</name>\n    </parameter>\n";
+    return true;
+}
+
+bool WriteFile(const std::string& path, const std::string& text)
+{
+    const std::string temp = path + ".tmp";
+    FILE* file = std::fopen(temp.c_str(), "wb");
+    if (!file) {
+        std::fprintf(stderr, "cannot write %s: %s\n", temp.c_str(), std::strerror(errno));
+        return false;
+    }
+    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    const int write_errno = errno;
+    if (std::fclose(file) != 0 || !written) {
+        std::fprintf(stderr, "cannot write %s: %s\n", temp.c_str(), std::strerror(written ? errno : write_errno));
+        std::remove(temp.c_str());
+        return false;
+    }
+    if (std::rename(temp.c_str(), path.c_str()) != 0) {
+        std::fprintf(stderr, "cannot rename %s to %s: %s\n", temp.c_str(), path.c_str(), std::strerror(errno));
+        std::remove(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s OUT.xml\n", argv[0]);
+        return 2;
+    }
+    const auto effect = pilo::frei0r::SetUpLinkedEffect();
+    if (!effect) {
+        std::fprintf(stderr, "the effect refused its set-up\n");
+        return 1;
+    }
+    std::string xml = "<?xml version=\"1.0\"?>\n<!DOCTYPE kpartgui>\n";
+    std::string positions;
+    for (const Frei0rParam& p : effect->params)
+        if (p.type == F0R_PARAM_POSITION) positions += (positions.empty() ? "" : ", ") + p.name;
+    xml += "<!-- Kdenlive's description of the frei0r plug-in pilo_gradient.so, written by pilo-kdenlive-effect from\n"
+           "     the effect's parameters. Numbers show as MLT's value x factor + offset, in the effect's own units.\n";
+    if (!positions.empty())
+        xml += "     Not listed, as MLT does not pass frei0r positions to filters (they keep their defaults):\n     " +
+               Escaped(positions) + ".\n";
+    xml += "-->\n";
+    xml += "<effect" + Attr("tag", "frei0r.pilo_gradient") + Attr("id", "frei0r.pilo_gradient") + ">\n";
+    xml += "    <name>" + Escaped(pilo::frei0r::kPluginName) + "</name>\n";
+    xml += "    <description>" + Escaped(pilo::frei0r::kPluginExplanation) + "</description>\n";
+    xml += "    <author>" + Escaped(pilo::frei0r::kPluginAuthor) + "</author>\n";
+    const ParamStore& store = effect->host->params();
+    for (const Frei0rParam& p : effect->params) Describe(p, store.at(p.index), xml);
+    xml += "</effect>\n";
+    return WriteFile(argv[1], xml) ? 0 : 1;
+}
