@@ -1,10 +1,13 @@
 // Writes Kdenlive's effect description of the frei0r plug-in, from the effect's own parameter definitions:
 //   pilo-kdenlive-effect OUT.xml
-// Kdenlive shows a number as MLT's value × factor + offset, so each slider gets the factor and offset that turn
-// the frei0r value into the effect's natural value, with the effect's valid range as min and max; popups
-// become lists of their choice texts, the checkbox a bool, colours colours. Positions are left out: MLT does
-// not hand them to frei0r filters.
+// Kdenlive 22.12 shows a number as MLT's value × factor (its `offset` attribute changes nothing it shows), and
+// `default` is MLT's value. So the controls whose frei0r range starts at the natural zero (degrees, the
+// opacities, the dither seed) show natural values through the factor; whole-number controls that do not
+// (Form Points) become a list of their whole numbers; the rest show the frei0r value, 0..1 spanning the
+// slider range, with the mapping as the control's comment. Popups become lists of their choice texts, the
+// checkbox a bool, colours colours. Positions are left out: MLT does not hand them to frei0r filters.
 #include <cerrno>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -45,6 +48,13 @@ std::string Escaped(std::string_view text)
     return out;
 }
 
+// Appends `item` to a `separator`-separated list.
+void Join(std::string& list, std::string_view separator, std::string_view item)
+{
+    if (!list.empty()) list += separator;
+    list += item;
+}
+
 std::string Attr(const char* name, std::string_view value)
 {
     return std::string(" ") + name + "=\"" + Escaped(value) + "\"";
@@ -78,16 +88,19 @@ int Decimals(const PF_ParamDef& def)
     }
 }
 
+// A whole-number control with a longer range than this is no list.
+constexpr double kMostListedNumbers = 100;
+
 // One <parameter>; false for a kind Kdenlive cannot hand to the plug-in.
 bool Describe(const Frei0rParam& p, const ParamEntry& entry, std::string& out)
 {
-    std::string attrs;
+    std::string attrs, children, comment;
     switch (p.type) {
     case F0R_PARAM_STRING: {
         std::string list;
         for (const std::string& choice : entry.choices) {
             if (choice == "(-") continue;
-            list += (list.empty() ? "" : ";") + choice;
+            Join(list, ";", choice);
         }
         attrs = Attr("type", "list") + Attr("name", p.name) + Attr("default", p.dephault.text) +
                 Attr("paramlist", list);
@@ -101,20 +114,41 @@ bool Describe(const Frei0rParam& p, const ParamEntry& entry, std::string& out)
         break;
     case F0R_PARAM_DOUBLE: {
         const pilo::frei0r::NaturalScale s = pilo::frei0r::ScaleOf(entry.def);
-        // Angles turn on without end; Kdenlive's control needs ends: ten turns either way.
-        const double min = std::isfinite(s.valid_min) ? s.valid_min : -3600.0;
-        const double max = std::isfinite(s.valid_max) ? s.valid_max : 3600.0;
-        attrs = Attr("type", "animated") + Attr("name", p.name) + Attr("default", Number(p.dephault.number)) +
-                Attr("min", Number(min)) + Attr("max", Number(max)) + Attr("factor", Number(s.factor)) +
-                Attr("offset", Number(s.offset)) + Attr("decimals", std::to_string(Decimals(entry.def)));
-        const std::string suffix = Suffix(p, entry.def);
-        if (!suffix.empty()) attrs += Attr("suffix", suffix);
+        const std::string dephault = Number(p.dephault.number);
+        if (s.offset == 0) {
+            // Angles turn on without end; Kdenlive's control needs ends: ten turns either way.
+            const double min = std::isfinite(s.valid_min) ? s.valid_min : -3600.0;
+            const double max = std::isfinite(s.valid_max) ? s.valid_max : 3600.0;
+            attrs = Attr("type", "animated") + Attr("name", p.name) + Attr("default", dephault) +
+                    Attr("min", Number(min)) + Attr("max", Number(max)) + Attr("factor", Number(s.factor)) +
+                    Attr("decimals", std::to_string(Decimals(entry.def)));
+            const std::string suffix = Suffix(p, entry.def);
+            if (!suffix.empty()) attrs += Attr("suffix", suffix);
+        } else if (s.whole && s.valid_max - s.valid_min <= kMostListedNumbers) {
+            std::string values, shown;
+            for (double n = s.valid_min; n <= s.valid_max; ++n) {
+                Join(values, ";", Number((n - s.offset) / s.factor));
+                Join(shown, ",", Number(n));
+            }
+            attrs = Attr("type", "list") + Attr("name", p.name) + Attr("default", dephault) +
+                    Attr("paramlist", values);
+            children = "        <paramlistdisplay>" + shown + "</paramlistdisplay>\n";
+        } else {
+            const int digits = static_cast<int>(std::ceil(std::log10(s.factor)));
+            attrs = Attr("type", "animated") + Attr("name", p.name) + Attr("default", dephault) +
+                    Attr("min", Number((s.valid_min - s.offset) / s.factor)) +
+                    Attr("max", Number((s.valid_max - s.offset) / s.factor)) + Attr("factor", "1") +
+                    Attr("decimals", std::to_string(Decimals(entry.def) + std::max(digits, 0)));
+            comment = "In frei0r's units: " + p.explanation;
+        }
         break;
     }
     default:
         return false;
     }
-    out += "    <parameter" + attrs + ">\n        <name>" + Escaped(p.name) + "</name>\n    </parameter>\n";
+    out += "    <parameter" + attrs + ">\n        <name>" + Escaped(p.name) + "</name>\n" + children;
+    if (!comment.empty()) out += "        <comment>" + Escaped(comment) + "</comment>\n";
+    out += "    </parameter>\n";
     return true;
 }
 
@@ -157,9 +191,10 @@ int main(int argc, char** argv)
     std::string xml = "<?xml version=\"1.0\"?>\n<!DOCTYPE kpartgui>\n";
     std::string positions;
     for (const Frei0rParam& p : effect->params)
-        if (p.type == F0R_PARAM_POSITION) positions += (positions.empty() ? "" : ", ") + p.name;
+        if (p.type == F0R_PARAM_POSITION) Join(positions, ", ", p.name);
     xml += "<!-- Kdenlive's description of the frei0r plug-in pilo_gradient.so, written by pilo-kdenlive-effect from\n"
-           "     the effect's parameters. Numbers show as MLT's value x factor + offset, in the effect's own units.\n";
+           "     the effect's parameters. Kdenlive shows a number as MLT's value x factor; numbers without a factor\n"
+           "     show the frei0r value (0..1 spans the effect's slider), their comment tells the effect's units.\n";
     if (!positions.empty())
         xml += "     Not listed, as MLT does not pass frei0r positions to filters (they keep their defaults):\n     " +
                Escaped(positions) + ".\n";

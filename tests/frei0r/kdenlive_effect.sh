@@ -3,8 +3,9 @@
 # rendered by melt against pilo-render.
 #   kdenlive_effect.sh CASE   with PILO_FREI0R_DIR, PILO_RENDER, PILO_FILTER_PARAMS, PILO_KDENLIVE_XML set
 # CASE: description | melt-defaults | melt-natural
-# Kdenlive shows a number as MLT's value × factor + offset; `default` is MLT's value, `min` and `max` are shown
-# values.
+# Kdenlive 22.12 shows a number as MLT's value × factor (an `offset` changes nothing it shows) and writes it as
+# a keyframe at 0; `default` is MLT's value, `min` and `max` are shown values. A list shows paramlistdisplay's
+# entries, when it has them, for paramlist's values.
 set -euo pipefail
 CASE="$1"
 XML="$PILO_KDENLIVE_XML"
@@ -28,14 +29,30 @@ near() { awk -v a="$1" -v b="$2" 'BEGIN { d = a - b; if (d < 0) d = -d; m = b < 
 hex_color() {  # r/g/b in 0..1 -> 0xrrggbbff
   awk -F/ '{ printf "0x%02x%02x%02xff\n", int($1 * 255 + 0.5), int($2 * 255 + 0.5), int($3 * 255 + 0.5) }' <<<"$1"
 }
-# The value Kdenlive writes to MLT for a value shown as NATURAL (numbers: (natural - offset) / factor).
-mlt_value() {  # INDEX NATURAL
-  case "$(attr "$1" type)" in
-  animated) awk -v n="$2" -v f="$(attr "$1" factor)" -v o="$(attr "$1" offset)" 'BEGIN { printf "%.17g\n", (n - o) / f }' ;;
-  bool) [[ $2 == on ]] && echo 1 || echo 0 ;;
-  color) printf '0x%sff\n' "$(tr 'A-F' 'a-f' <<<"${2#\#}")" ;;
-  *) echo "$2" ;;
+# The value Kdenlive writes to MLT for a value it shows as SHOWN.
+mlt_value() {  # INDEX SHOWN
+  local i="$1" shown="$2" k
+  case "$(attr "$i" type)" in
+  animated) awk -v n="$shown" -v f="$(attr "$i" factor)" 'BEGIN { printf "00:00:00.000=%.17g\n", n / f }' ;;
+  bool) [[ $shown == on ]] && echo 1 || echo 0 ;;
+  color) printf '0x%sff\n' "$(tr 'A-F' 'a-f' <<<"${shown#\#}")" ;;
+  list)
+    if [[ -n $(xpath "string(/effect/parameter[$i]/paramlistdisplay)") ]]; then
+      IFS=',' read -ra display <<<"$(xpath "string(/effect/parameter[$i]/paramlistdisplay)")"
+      IFS=';' read -ra values <<<"$(attr "$i" paramlist)"
+      for k in "${!display[@]}"; do [[ ${display[$k]} == "$shown" ]] && { echo "${values[$k]}"; return; }; done
+      fail "$(attr "$i" name) shows no '$shown'"
+    fi
+    echo "$shown"
+    ;;
   esac
+}
+# What Kdenlive writes for a parameter's default.
+mlt_default() {  # INDEX
+  local value
+  value=$(attr "$1" default)
+  [[ $(attr "$1" type) == animated ]] && value="00:00:00.000=$value"
+  echo "$value"
 }
 melt_frames() {  # FRAMES OUT_PATTERN PROPERTY...
   local frames="$1" out="$2"
@@ -53,6 +70,7 @@ description)
   [[ $(xpath 'string(/effect/@tag)') == frei0r.pilo_gradient && $(xpath 'string(/effect/@id)') == frei0r.pilo_gradient ]] ||
     fail "tag and id are not frei0r.pilo_gradient"
   [[ $(xpath 'string(/effect/name)') == "Pilo Gradient" ]] || fail "the effect is not named Pilo Gradient"
+  [[ $(xpath 'count(//@offset)') == 0 ]] || fail "an offset, which Kdenlive 22.12 does not show"
   # The plug-in's parameters in order, positions left out (MLT does not pass them): name, type, explanation,
   # default.
   "$PILO_FILTER_PARAMS" "$PILO_FREI0R_DIR/pilo_gradient.so" --markdown |
@@ -80,22 +98,43 @@ description)
       [[ $kind == color && $value == $(hex_color "$dephault") ]] || fail "$name: $kind with default $value, the plug-in's $dephault"
       ;;
     double)
-      [[ $kind == animated ]] || fail "$name: $kind, not a number"
-      near "$value" "$dephault" || fail "$name: default $value, the plug-in's $dephault"
-      factor=$(attr $i factor) offset=$(attr $i offset) min=$(attr $i min) max=$(attr $i max)
       # "0..1 = A..B (valid C..D)" for sliders, "0..1 = 0..360" for degrees; "default N" in the same units.
       read -r a b c d < <(sed -E 's/.*0\.\.1 = (-?[0-9.]+)\.\.(-?[0-9.]+)( %)?( \(valid (-?[0-9.]+)\.\.(-?[0-9.]+)\))?.*/\1 \2 \5 \6/' <<<"$explanation")
       natural=$(sed -E 's/.*; default (-?[0-9.]+).*/\1/' <<<"$explanation")
-      near "$offset" "$a" && near "$factor" "$(awk -v a="$a" -v b="$b" 'BEGIN { print b - a }')" ||
-        fail "$name: shown as value x $factor + $offset, the plug-in maps 0..1 to $a..$b"
-      near "$(awk -v v="$value" -v f="$factor" -v o="$offset" 'BEGIN { printf "%.17g", v * f + o }')" "$natural" ||
-        fail "$name: default shows as $value x $factor + $offset, the plug-in's default is $natural"
-      if [[ -n $c ]]; then
-        near "$min" "$c" && near "$max" "$d" || fail "$name: range $min..$max, the plug-in's $c..$d"
-      elif [[ $explanation != degrees:* ]]; then
-        fail "$name: no valid range in '$explanation'"
+      [[ -n $c || $explanation == degrees:* ]] || fail "$name: no valid range in '$explanation'"
+      span=$(awk -v a="$a" -v b="$b" 'BEGIN { print b - a }')
+      if near "$a" 0; then
+        # Natural values through the factor.
+        [[ $kind == animated ]] || fail "$name: $kind, not a number"
+        near "$value" "$dephault" || fail "$name: default $value, the plug-in's $dephault"
+        near "$(attr $i factor)" "$span" || fail "$name: shown as value x $(attr $i factor), the plug-in maps 0..1 to $a..$b"
+        near "$(awk -v v="$value" -v f="$(attr $i factor)" 'BEGIN { printf "%.17g", v * f }')" "$natural" ||
+          fail "$name: default shows as $value x $(attr $i factor), the plug-in's default is $natural"
+        [[ -z $c ]] || { near "$(attr $i min)" "$c" && near "$(attr $i max)" "$d"; } ||
+          fail "$name: range $(attr $i min)..$(attr $i max), the plug-in's $c..$d"
+        [[ $explanation != *"whole numbers"* || $(attr $i decimals) == 0 ]] || fail "$name: not shown in whole numbers"
+      elif [[ $explanation == *"whole numbers"* ]]; then
+        # Each whole number of the valid range, shown for its frei0r value.
+        [[ $kind == list ]] || fail "$name: $kind, not a list of whole numbers"
+        IFS=',' read -ra display <<<"$(xpath "string(/effect/parameter[$i]/paramlistdisplay)")"
+        IFS=';' read -ra values <<<"$(attr $i paramlist)"
+        [[ ${display[*]} == "$(seq -s ' ' "$c" "$d")" ]] || fail "$name: shows ${display[*]}, the plug-in takes $c..$d"
+        [[ ${#values[@]} -eq ${#display[@]} ]] || fail "$name: ${#values[@]} values for ${#display[@]} entries"
+        for k in "${!values[@]}"; do
+          near "$(awk -v v="${values[$k]}" -v a="$a" -v s="$span" 'BEGIN { printf "%.17g", a + v * s }')" "${display[$k]}" ||
+            fail "$name: ${values[$k]} is not ${display[$k]}"
+          [[ ${values[$k]} == "$value" ]] && shown=${display[$k]}
+        done
+        [[ ${shown:-} == "$natural" ]] || fail "$name: default $value shows as '${shown:-}', the plug-in's default is $natural"
+      else
+        # The frei0r value, and how it maps told in the comment.
+        [[ $kind == animated && $(attr $i factor) == 1 ]] || fail "$name: $kind with factor $(attr $i factor), not the frei0r value"
+        near "$value" "$dephault" || fail "$name: default $value, the plug-in's $dephault"
+        near "$(attr $i min)" "$(awk -v c="$c" -v a="$a" -v s="$span" 'BEGIN { printf "%.17g", (c - a) / s }')" &&
+          near "$(attr $i max)" "$(awk -v d="$d" -v a="$a" -v s="$span" 'BEGIN { printf "%.17g", (d - a) / s }')" ||
+          fail "$name: range $(attr $i min)..$(attr $i max), the plug-in's $c..$d in frei0r's units"
+        [[ $(xpath "string(/effect/parameter[$i]/comment)") == *"$explanation" ]] || fail "$name: the comment does not tell the units"
       fi
-      if [[ $explanation == *"whole numbers"* && $(attr $i decimals) != 0 ]]; then fail "$name: not shown in whole numbers"; fi
       ;;
     *) fail "$name: frei0r type $type" ;;
     esac
@@ -105,38 +144,38 @@ description)
 melt-defaults)
   # Every control at the default Kdenlive starts it at, written as Kdenlive writes it.
   props=()
-  for ((i = 1; i <= count; i++)); do props+=("$(attr $i name)=$(attr $i default)"); done
+  for ((i = 1; i <= count; i++)); do props+=("$(attr $i name)=$(mlt_default $i)"); done
   melt_frames 1 "melt-%04d.png" "${props[@]}"
   "$PILO_RENDER" --fill '#336699' -W 320 -H 180 -o pilo.png
   same melt-0001.png pilo.png "defaults"
   echo "melt with the description's defaults equals pilo-render's defaults"
   ;;
 melt-natural)
-  # Values a user enters in Kdenlive, in the effect's units: what Kdenlive writes to MLT renders as pilo-render
-  # renders the same values, over three frames so that the speed moves the gradient. One row a geometry, so
-  # that each control shows.
+  # Values as a user sets them in Kdenlive | the same settings in the effect's units: what Kdenlive writes to
+  # MLT for the first renders as pilo-render renders the second, over three frames so that the speed moves the
+  # gradient. One row a geometry, so that each control shows.
   rows=0
-  while IFS= read -r natural; do
-    [[ -z $natural ]] && continue
+  while IFS='|' read -r shown natural; do
+    [[ -z $shown ]] && continue
     props=() sets=()
-    IFS=';' read -ra items <<<"$natural"
+    IFS=';' read -ra items <<<"$shown"
     for item in "${items[@]}"; do
       item="$(sed 's/^ *//; s/ *$//' <<<"$item")"
-      name=${item%%=*} value=${item#*=}
-      props+=("$name=$(mlt_value "$(index_of "$name")" "$value")")
-      sets+=(--set "$item")
+      props+=("${item%%=*}=$(mlt_value "$(index_of "${item%%=*}")" "${item#*=}")")
     done
+    IFS=';' read -ra items <<<"$natural"
+    for item in "${items[@]}"; do sets+=(--set "$(sed 's/^ *//; s/ *$//' <<<"$item")"); done
     melt_frames 3 "melt-%04d.png" "${props[@]}"
     "$PILO_RENDER" --fill '#336699' -W 320 -H 180 -o "pilo-%04d.png" --frames 0-2 --fps 25 "${sets[@]}" 2>render.log ||
       { cat render.log >&2; fail "pilo-render failed for '$natural'"; }
     ! grep -q warning render.log || { cat render.log >&2; fail "a control does not show in '$natural'"; }
-    for i in 0 1 2; do same "$(printf 'melt-%04d.png' $((i + 1)))" "$(printf 'pilo-%04d.png' $i)" "'$natural' frame $i"; done
-    idiff -fail 0 -warn 0 melt-0001.png melt-0002.png >/dev/null && fail "the gradient did not move in '$natural'"
+    for i in 0 1 2; do same "$(printf 'melt-%04d.png' $((i + 1)))" "$(printf 'pilo-%04d.png' $i)" "'$shown' frame $i"; done
+    idiff -fail 0 -warn 0 melt-0001.png melt-0002.png >/dev/null && fail "the gradient did not move in '$shown'"
     rows=$((rows + 1))
   done <<'ROWS'
-Gradient Geometry=Polygon; Gradient Rotation=30; Gradient Size=60.5; Form Points=7; Gradient Speed=1.5; Repeat Mode=Mirror; Start Color=#FF8000; Start Opacity=80; End Color=#0000FF; End Opacity=60; Falloff=Smooth In; Interpolation=Oklab; Blend Mode=Overlay; Opacity=90; Dither (8-bit)=on; Dither Seed=42
-Gradient Geometry=Ellipse; Form Aspect Ratio=150; Gradient Size=80; Gradient Rotation=-45; Gradient Speed=-0.75; Repeat Mode=Cycle
-Gradient Geometry=Angular; Form Divisions=3; Form Direction=Counter-clockwise; Gradient Offset=-0.5; Gradient Speed=0.25; Repeat Mode=Mirror
+Gradient Geometry=Polygon; Gradient Rotation=30; Gradient Size=0.03125; Form Points=7; Gradient Speed=0.875; Repeat Mode=Mirror; Start Color=#FF8000; Start Opacity=80; End Color=#0000FF; End Opacity=60; Falloff=Smooth In; Interpolation=Oklab; Blend Mode=Overlay; Opacity=90; Dither (8-bit)=on; Dither Seed=42 | Gradient Geometry=Polygon; Gradient Rotation=30; Gradient Size=63.46875; Form Points=7; Gradient Speed=1.5; Repeat Mode=Mirror; Start Color=#FF8000; Start Opacity=80; End Color=#0000FF; End Opacity=60; Falloff=Smooth In; Interpolation=Oklab; Blend Mode=Overlay; Opacity=90; Dither (8-bit)=on; Dither Seed=42
+Gradient Geometry=Ellipse; Form Aspect Ratio=0.75; Gradient Size=0.0390625; Gradient Rotation=-45; Gradient Speed=0.3125; Repeat Mode=Cycle | Gradient Geometry=Ellipse; Form Aspect Ratio=151.25; Gradient Size=79.0859375; Gradient Rotation=-45; Gradient Speed=-0.75; Repeat Mode=Cycle
+Gradient Geometry=Angular; Form Divisions=0.03125; Form Direction=Counter-clockwise; Gradient Offset=0.375; Gradient Speed=0.5625; Repeat Mode=Mirror | Gradient Geometry=Angular; Form Divisions=2.96875; Form Direction=Counter-clockwise; Gradient Offset=-0.5; Gradient Speed=0.25; Repeat Mode=Mirror
 ROWS
   echo "$rows settings: melt with the values Kdenlive writes equals pilo-render with the values shown"
   ;;
