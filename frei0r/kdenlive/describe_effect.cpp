@@ -48,6 +48,14 @@ std::string Escaped(std::string_view text)
     return out;
 }
 
+// As Kdenlive writes a list's numbers.
+std::string SixDigits(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6g", value);
+    return text;
+}
+
 // Appends `item` to a `separator`-separated list.
 void Join(std::string& list, std::string_view separator, std::string_view item)
 {
@@ -125,12 +133,14 @@ bool Describe(const Frei0rParam& p, const ParamEntry& entry, std::string& out)
             const std::string suffix = Suffix(p, entry.def);
             if (!suffix.empty()) attrs += Attr("suffix", suffix);
         } else if (s.whole && s.valid_max - s.valid_min <= kMostListedNumbers) {
+            // Kdenlive keeps six significant digits of a list's numbers (the default too), which the effect
+            // rounds back to the whole number.
             std::string values, shown;
             for (double n = s.valid_min; n <= s.valid_max; ++n) {
-                Join(values, ";", Number((n - s.offset) / s.factor));
+                Join(values, ";", SixDigits((n - s.offset) / s.factor));
                 Join(shown, ",", Number(n));
             }
-            attrs = Attr("type", "list") + Attr("name", p.name) + Attr("default", dephault) +
+            attrs = Attr("type", "list") + Attr("name", p.name) + Attr("default", SixDigits(p.dephault.number)) +
                     Attr("paramlist", values);
             children = "        <paramlistdisplay>" + shown + "</paramlistdisplay>\n";
         } else {

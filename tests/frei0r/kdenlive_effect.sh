@@ -4,7 +4,8 @@
 #   kdenlive_effect.sh CASE   with PILO_FREI0R_DIR, PILO_RENDER, PILO_FILTER_PARAMS, PILO_KDENLIVE_XML set
 # CASE: description | melt-defaults | melt-natural
 # Kdenlive 22.12 shows a number as MLT's value × factor (an `offset` changes nothing it shows) and writes it as
-# a keyframe at 0; `default` is MLT's value, `min` and `max` are shown values. A list shows paramlistdisplay's
+# a keyframe at 0, a value set by hand with six significant digits; `default` is MLT's value, `min` and `max`
+# are shown values. A list shows paramlistdisplay's
 # entries, when it has them, for paramlist's values.
 set -euo pipefail
 CASE="$1"
@@ -33,7 +34,7 @@ hex_color() {  # r/g/b in 0..1 -> 0xrrggbbff
 mlt_value() {  # INDEX SHOWN
   local i="$1" shown="$2" k
   case "$(attr "$i" type)" in
-  animated) awk -v n="$shown" -v f="$(attr "$i" factor)" 'BEGIN { printf "00:00:00.000=%.17g\n", n / f }' ;;
+  animated) awk -v n="$shown" -v f="$(attr "$i" factor)" 'BEGIN { printf "00:00:00.000=%.6g\n", n / f }' ;;
   bool) [[ $shown == on ]] && echo 1 || echo 0 ;;
   color) printf '0x%sff\n' "$(tr 'A-F' 'a-f' <<<"${shown#\#}")" ;;
   list)
@@ -120,8 +121,10 @@ description)
         IFS=';' read -ra values <<<"$(attr $i paramlist)"
         [[ ${display[*]} == "$(seq -s ' ' "$c" "$d")" ]] || fail "$name: shows ${display[*]}, the plug-in takes $c..$d"
         [[ ${#values[@]} -eq ${#display[@]} ]] || fail "$name: ${#values[@]} values for ${#display[@]} entries"
+        # Kdenlive keeps six significant digits of a list's numbers: the effect rounds them to the whole number.
         for k in "${!values[@]}"; do
-          near "$(awk -v v="${values[$k]}" -v a="$a" -v s="$span" 'BEGIN { printf "%.17g", a + v * s }')" "${display[$k]}" ||
+          [[ ${values[$k]} == "$(printf '%.6g' "${values[$k]}")" ]] || fail "$name: ${values[$k]} has more than six digits"
+          awk -v v="${values[$k]}" -v a="$a" -v s="$span" -v n="${display[$k]}" 'BEGIN { d = a + v * s - n; exit !(d < 1e-3 && d > -1e-3) }' ||
             fail "$name: ${values[$k]} is not ${display[$k]}"
           [[ ${values[$k]} == "$value" ]] && shown=${display[$k]}
         done
@@ -173,7 +176,7 @@ melt-natural)
     idiff -fail 0 -warn 0 melt-0001.png melt-0002.png >/dev/null && fail "the gradient did not move in '$shown'"
     rows=$((rows + 1))
   done <<'ROWS'
-Gradient Geometry=Polygon; Gradient Rotation=30; Gradient Size=0.03125; Form Points=7; Gradient Speed=0.875; Repeat Mode=Mirror; Start Color=#FF8000; Start Opacity=80; End Color=#0000FF; End Opacity=60; Falloff=Smooth In; Interpolation=Oklab; Blend Mode=Overlay; Opacity=90; Dither (8-bit)=on; Dither Seed=42 | Gradient Geometry=Polygon; Gradient Rotation=30; Gradient Size=63.46875; Form Points=7; Gradient Speed=1.5; Repeat Mode=Mirror; Start Color=#FF8000; Start Opacity=80; End Color=#0000FF; End Opacity=60; Falloff=Smooth In; Interpolation=Oklab; Blend Mode=Overlay; Opacity=90; Dither (8-bit)=on; Dither Seed=42
+Gradient Geometry=Polygon; Gradient Rotation=45; Gradient Size=0.03125; Form Points=7; Gradient Speed=0.875; Repeat Mode=Mirror; Start Color=#FF8000; Start Opacity=80; End Color=#0000FF; End Opacity=60; Falloff=Smooth In; Interpolation=Oklab; Blend Mode=Overlay; Opacity=90; Dither (8-bit)=on; Dither Seed=42 | Gradient Geometry=Polygon; Gradient Rotation=45; Gradient Size=63.46875; Form Points=7; Gradient Speed=1.5; Repeat Mode=Mirror; Start Color=#FF8000; Start Opacity=80; End Color=#0000FF; End Opacity=60; Falloff=Smooth In; Interpolation=Oklab; Blend Mode=Overlay; Opacity=90; Dither (8-bit)=on; Dither Seed=42
 Gradient Geometry=Ellipse; Form Aspect Ratio=0.75; Gradient Size=0.0390625; Gradient Rotation=-45; Gradient Speed=0.3125; Repeat Mode=Cycle | Gradient Geometry=Ellipse; Form Aspect Ratio=151.25; Gradient Size=79.0859375; Gradient Rotation=-45; Gradient Speed=-0.75; Repeat Mode=Cycle
 Gradient Geometry=Angular; Form Divisions=0.03125; Form Direction=Counter-clockwise; Gradient Offset=0.375; Gradient Speed=0.5625; Repeat Mode=Mirror | Gradient Geometry=Angular; Form Divisions=2.96875; Form Direction=Counter-clockwise; Gradient Offset=-0.5; Gradient Speed=0.25; Repeat Mode=Mirror
 ROWS
