@@ -6,8 +6,8 @@
 // (Form Points) become a list of their whole numbers; the rest show the frei0r value, 0..1 spanning the
 // slider range, with the mapping as the control's comment. Popups become lists of their choice texts, the
 // checkbox a bool, colours colours. Positions are left out: MLT does not hand them to frei0r filters.
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -77,8 +77,8 @@ std::string Color(const f0r_param_color_t& c)
     return text;
 }
 
-// The unit Kdenlive shows after a number: the effect's percent sliders, degrees, and the size in pixels.
-std::string Suffix(const Frei0rParam& p, const PF_ParamDef& def)
+// The unit of a number's natural value: the effect's percent sliders, degrees, and the size in pixels.
+std::string Unit(const Frei0rParam& p, const PF_ParamDef& def)
 {
     if (def.param_type == PF_Param_ANGLE) return "°";
     if (def.param_type == PF_Param_FLOAT_SLIDER && (def.u.fs_d.display_flags & PF_ValueDisplayFlag_PERCENT))
@@ -130,8 +130,8 @@ bool Describe(const Frei0rParam& p, const ParamEntry& entry, std::string& out)
             attrs = Attr("type", "animated") + Attr("name", p.name) + Attr("default", dephault) +
                     Attr("min", Number(min)) + Attr("max", Number(max)) + Attr("factor", Number(s.factor)) +
                     Attr("decimals", std::to_string(Decimals(entry.def)));
-            const std::string suffix = Suffix(p, entry.def);
-            if (!suffix.empty()) attrs += Attr("suffix", suffix);
+            const std::string unit = Unit(p, entry.def);
+            if (!unit.empty()) attrs += Attr("suffix", unit);
         } else if (s.whole && s.valid_max - s.valid_min <= kMostListedNumbers) {
             // Kdenlive keeps six significant digits of a list's numbers (the default too), which the effect
             // rounds back to the whole number.
@@ -149,7 +149,9 @@ bool Describe(const Frei0rParam& p, const ParamEntry& entry, std::string& out)
                     Attr("min", Number((s.valid_min - s.offset) / s.factor)) +
                     Attr("max", Number((s.valid_max - s.offset) / s.factor)) + Attr("factor", "1") +
                     Attr("decimals", std::to_string(Decimals(entry.def) + std::max(digits, 0)));
+            const std::string unit = Unit(p, entry.def);
             comment = "In frei0r's units: " + p.explanation;
+            if (unit == " px") comment += "; in pixels";
         }
         break;
     }

@@ -136,7 +136,7 @@ description)
         near "$(attr $i min)" "$(awk -v c="$c" -v a="$a" -v s="$span" 'BEGIN { printf "%.17g", (c - a) / s }')" &&
           near "$(attr $i max)" "$(awk -v d="$d" -v a="$a" -v s="$span" 'BEGIN { printf "%.17g", (d - a) / s }')" ||
           fail "$name: range $(attr $i min)..$(attr $i max), the plug-in's $c..$d in frei0r's units"
-        [[ $(xpath "string(/effect/parameter[$i]/comment)") == *"$explanation" ]] || fail "$name: the comment does not tell the units"
+        [[ $(xpath "string(/effect/parameter[$i]/comment)") == *"$explanation"* ]] || fail "$name: the comment does not tell the units"
       fi
       ;;
     *) fail "$name: frei0r type $type" ;;
