@@ -11,11 +11,13 @@ set -euo pipefail
 CASE="$1"
 XML="$PILO_KDENLIVE_XML"
 export FREI0R_PATH="$PILO_FREI0R_DIR"
+HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 WORK="$(mktemp -d)"
 trap 'rm -rf "$WORK"' EXIT
 cd "$WORK"
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
+source "$HERE/melt_run.sh"
 same() { idiff -fail 0 -warn 0 "$1" "$2" >/dev/null || fail "$3: $1 and $2 differ ($(idiff -fail 0 -warn 0 "$1" "$2" | grep -m1 'Max error'))"; }
 xpath() { xmllint --xpath "$1" "$XML"; }
 count=$(xpath 'count(/effect/parameter)')
@@ -60,9 +62,8 @@ melt_frames() {  # FRAMES OUT_PATTERN PROPERTY...
   shift 2
   printf '%s\n' description=test frame_rate_num=25 frame_rate_den=1 width=320 height=180 progressive=1 \
     sample_aspect_num=1 sample_aspect_den=1 display_aspect_num=16 display_aspect_den=9 colorspace=709 >profile
-  melt -silent -profile profile color:#336699 out=$((frames - 1)) -filter frei0r.pilo_gradient "$@" \
-    -consumer "avformat:$out" vcodec=png pix_fmt=rgba real_time=0 </dev/null >/dev/null 2>melt.log ||
-    { cat melt.log >&2; fail "melt failed"; }
+  melt_until_written "$frames" "$out" -silent -profile profile color:#336699 out=$((frames - 1)) \
+    -filter frei0r.pilo_gradient "$@" -consumer "avformat:$out" vcodec=png pix_fmt=rgba real_time=0
 }
 
 case "$CASE" in

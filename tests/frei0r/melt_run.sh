@@ -1,0 +1,23 @@
+# Sourced by the melt tests (which define fail). On a busy machine melt 7.12 now and then ends with success,
+# or stalls, before it has written every frame, with or without this plug-in (seen with no filter at all);
+# such a run says so and is repeated, up to three times. A frame melt did write is never second-guessed here.
+#   melt_until_written FRAMES OUT_PATTERN MELT_ARGUMENT...   (OUT_PATTERN as given to the consumer: x-%04d.png)
+melt_until_written() {
+  local frames="$1" pattern="$2" attempt written status
+  shift 2
+  local glob="${pattern%%\%*}*${pattern##*d}"
+  for attempt in 1 2 3; do
+    rm -f $glob
+    status=0
+    timeout 300 melt "$@" </dev/null >/dev/null 2>melt.log || status=$?
+    if ((status != 0 && status != 124)); then
+      cat melt.log >&2
+      fail "melt failed (exit $status)"
+    fi
+    written=$({ compgen -G "$glob" || true; } | wc -l)
+    ((status == 0 && written == frames)) && return 0
+    echo "melt $( ((status == 124)) && echo stalled || echo ended) after $written of $frames frames" \
+      "(run $attempt of 3)" >&2
+  done
+  fail "melt did not write the $frames frames of $pattern in three runs"
+}
