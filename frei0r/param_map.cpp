@@ -160,7 +160,6 @@ NaturalScale ScaleOf(const PF_ParamDef& def)
 double SliderValue(const PF_ParamDef& def, double number)
 {
     const NaturalScale s = ScaleOf(def);
-    if (def.param_type == PF_Param_ANGLE) return number * s.factor;
     return std::clamp(s.offset + number * s.factor, s.valid_min, s.valid_max);
 }
 

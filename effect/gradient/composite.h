@@ -1,4 +1,4 @@
-// Second stage of ComputeOutput: the gradient colour composited over the source pixel.
+// Second stage of a pixel: the gradient colour composited over the source pixel.
 //
 // As in walk.h, the per-pixel steps are inline and what a render fixes (the compositing group,
 // and for separable modes the operation) can be a template argument; the functions of

@@ -7,14 +7,14 @@
 // slider range, with the mapping as the control's comment. Popups become lists of their choice texts, the
 // checkbox a bool, colours colours. Positions are left out: MLT does not hand them to frei0r filters.
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
+#include <exception>
 #include <string>
 #include <string_view>
 
+#include "file_output.h"
 #include "instance.h"
 #include "param_map.h"
 #include "plugin_info.h"
@@ -164,29 +164,6 @@ bool Describe(const Frei0rParam& p, const ParamEntry& entry, std::string& out)
     return true;
 }
 
-bool WriteFile(const std::string& path, const std::string& text)
-{
-    const std::string temp = path + ".tmp";
-    FILE* file = std::fopen(temp.c_str(), "wb");
-    if (!file) {
-        std::fprintf(stderr, "cannot write %s: %s\n", temp.c_str(), std::strerror(errno));
-        return false;
-    }
-    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    const int write_errno = errno;
-    if (std::fclose(file) != 0 || !written) {
-        std::fprintf(stderr, "cannot write %s: %s\n", temp.c_str(), std::strerror(written ? errno : write_errno));
-        std::remove(temp.c_str());
-        return false;
-    }
-    if (std::rename(temp.c_str(), path.c_str()) != 0) {
-        std::fprintf(stderr, "cannot rename %s to %s: %s\n", temp.c_str(), path.c_str(), std::strerror(errno));
-        std::remove(temp.c_str());
-        return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -218,5 +195,11 @@ int main(int argc, char** argv)
     const ParamStore& store = effect->host->params();
     for (const Frei0rParam& p : effect->params) Describe(p, store.at(p.index), xml);
     xml += "</effect>\n";
-    return WriteFile(argv[1], xml) ? 0 : 1;
+    try {
+        pilo::cli::WriteFileWhole(argv[1], xml);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "pilo-kdenlive-effect: %s\n", e.what());
+        return 1;
+    }
+    return 0;
 }

@@ -16,9 +16,7 @@ WORK="$(mktemp -d)"
 trap 'rm -rf "$WORK"' EXIT
 cd "$WORK"
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
-source "$HERE/melt_run.sh"
-same() { idiff -fail 0 -warn 0 "$1" "$2" >/dev/null || fail "$3: $1 and $2 differ ($(idiff -fail 0 -warn 0 "$1" "$2" | grep -m1 'Max error'))"; }
+source "$HERE/lib.sh"
 xpath() { xmllint --xpath "$1" "$XML"; }
 count=$(xpath 'count(/effect/parameter)')
 attr() { xpath "string(/effect/parameter[$1]/@$2)"; }  # INDEX ATTRIBUTE

@@ -11,9 +11,7 @@ trap 'rm -rf "$WORK"' EXIT
 cd "$WORK"
 
 trim() { sed 's/^ *//; s/ *$//' <<<"$1"; }
-fail() { echo "FAIL: $*" >&2; exit 1; }
-source "$HERE/melt_run.sh"
-same() { idiff -fail 0 -warn 0 "$1" "$2" >/dev/null || fail "$3: $1 and $2 differ ($(idiff -fail 0 -warn 0 "$1" "$2" | grep -m1 'Max error'))"; }
+source "$HERE/lib.sh"
 
 # filter_params for "Name=value; Name=value" (empty: the plug-in's defaults).
 params() {

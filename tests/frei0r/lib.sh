@@ -1,6 +1,12 @@
-# Sourced by the melt tests (which define fail). On a busy machine melt 7.12 now and then ends with success,
-# or stalls, before it has written every frame, with or without this plug-in (seen with no filter at all);
-# such a run says so and is repeated, up to three times. A frame melt did write is never second-guessed here.
+# Sourced by the frei0r tests that run the real programs.
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+# Two images equal to the bit, or a failure naming them and the largest difference.
+same() { idiff -fail 0 -warn 0 "$1" "$2" >/dev/null || fail "$3: $1 and $2 differ ($(idiff -fail 0 -warn 0 "$1" "$2" | grep -m1 'Max error'))"; }
+
+# On a busy machine melt 7.12 now and then ends with success, or stalls, before it has written every frame,
+# with or without this plug-in (seen with no filter at all); such a run says so and is repeated, up to three
+# times. A frame melt did write is never second-guessed here.
 #   melt_until_written FRAMES OUT_PATTERN MELT_ARGUMENT...   (OUT_PATTERN as given to the consumer: x-%04d.png)
 melt_until_written() {
   local frames="$1" pattern="$2" attempt written status
