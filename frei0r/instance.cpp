@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 #include <stdexcept>
+#include <string>
 
 #include "common/params.h"
 #include "params/param_text.h"
@@ -59,6 +60,7 @@ Instance::Instance(const SetUpEffect& effect, A_long width, A_long height)
       output_(width, height, 8)
 {
     host_->SetLayerSize(width, height);
+    choice_warned_.assign(effect_.params.size(), false);
     values_.reserve(effect_.params.size());
     for (const Frei0rParam& param : effect_.params) {
         values_.push_back(param.dephault);
@@ -88,9 +90,18 @@ void Instance::Set(int param, const void* value)
     }
     const ParamEntry& entry = host_->params().at(p.index);
     PF_ParamDef def = host_->params().ValueAt(p.index, 0);
-    if (!ToEffectValue(entry, v, host_->width(), host_->height(), def)) return;
+    if (!ToEffectValue(entry, v, host_->width(), host_->height(), def)) {
+        if (p.type == F0R_PARAM_STRING && !choice_warned_[static_cast<size_t>(param)]) {
+            choice_warned_[static_cast<size_t>(param)] = true;
+            std::fprintf(stderr, "pilo_gradient: %s has no choice \"%s\"; it stays %s (%s)\n", p.name.c_str(),
+                         v.text.c_str(), values_[static_cast<size_t>(param)].text.c_str(), p.explanation.c_str());
+        }
+        return;
+    }
     // The default's frei0r number gives back the default itself, not a neighbour of it.
     if (p.type == F0R_PARAM_DOUBLE && v.number == p.dephault.number) def = WithDefaultValue(entry.def);
+    // A choice as the effect names it, however it was typed.
+    if (p.type == F0R_PARAM_STRING) v.text = entry.choices.at(static_cast<size_t>(def.u.pd.value - 1));
     host_->params().SetValue(p.index, def);
     values_[static_cast<size_t>(param)] = std::move(v);
 }
@@ -110,30 +121,42 @@ void Instance::Get(int param, void* value) const
     }
 }
 
-void Instance::Update(double seconds, const uint32_t* in, uint32_t* out)
+void Instance::Update(double seconds, const uint32_t* in, uint32_t* out) noexcept
 {
     std::lock_guard lock(mutex_);
     const size_t count = PixelCount(layer_);
-    RgbaToArgb(in, layer_.row(0), count);
-    host_->SetTime(UsableSeconds(seconds));
-    RenderOptions options;
-    options.lend_layer = true;
-    options.output_world = &output_;
-    const SmartRenderResult result = Renderer(*host_, layer_, options).SmartWhole();
-    const bool rendered =
-        result.pre_render_err == PF_Err_NONE && result.render_err == PF_Err_NONE && result.wrote_output_world;
+    bool rendered = false;
+    std::string failure;
+    try {
+        RgbaToArgb(in, layer_.row(0), count);
+        host_->SetTime(UsableSeconds(seconds));
+        RenderOptions options;
+        options.lend_layer = true;
+        options.output_world = &output_;
+        const SmartRenderResult result = Renderer(*host_, layer_, options).SmartWhole();
+        rendered =
+            result.pre_render_err == PF_Err_NONE && result.render_err == PF_Err_NONE && result.wrote_output_world;
+        if (!rendered) failure = "the effect could not render the frame";
+    } catch (const std::exception& e) {
+        failure = std::string("rendering the frame failed: ") + e.what();
+    } catch (...) {
+        failure = "rendering the frame failed";
+    }
     if (rendered)
         ArgbToRgba(output_.row(0), out, count);
     else if (out != in)
         std::memcpy(out, in, count * 4);  // the frame passes unchanged
-    BalanceSheet& balance = host_->balance();
-    if ((!rendered || !balance.Clean()) && !reported_) {
-        reported_ = true;
-        std::fprintf(stderr, "pilo_gradient: %s%s\n",
-                     rendered ? "" : "the effect could not render the frame; it passes unchanged. ",
-                     balance.Report().c_str());
+    try {
+        BalanceSheet& balance = host_->balance();
+        if ((!rendered || !balance.Clean()) && !reported_) {
+            reported_ = true;
+            std::fprintf(stderr, "pilo_gradient: %s%s\n",
+                         rendered ? "" : (failure + "; it passes unchanged, as does any later frame that fails. ").c_str(),
+                         balance.Report().c_str());
+        }
+        balance.Reset();
+    } catch (...) {
     }
-    balance.Reset();
 }
 
 }  // namespace pilo::frei0r

@@ -29,11 +29,13 @@ public:
     Instance(const SetUpEffect& effect, A_long width, A_long height);
 
     // `value` points to the frei0r type of parameter `param` (an index into SetUpEffect::params). A value the
-    // effect cannot take (not finite, an unknown choice) leaves the parameter as it was.
+    // effect cannot take (not finite, an unknown choice) leaves the parameter as it was; an unknown choice
+    // says so on stderr, once per parameter. A choice reads back as the choice's own name.
     void Set(int param, const void* value);
     void Get(int param, void* value) const;
-    // One frame at `seconds`; both frames hold width × height RGBA8888 pixels.
-    void Update(double seconds, const uint32_t* in, uint32_t* out);
+    // One frame at `seconds`; both frames hold width × height RGBA8888 pixels. A frame the effect cannot
+    // render, for whatever reason, passes unchanged, and the instance says so on stderr once.
+    void Update(double seconds, const uint32_t* in, uint32_t* out) noexcept;
 
     // The instance's host, for benchmarks that time its suites.
     Host& host() { return *host_; }
@@ -45,6 +47,7 @@ private:
     World layer_;
     World output_;
     std::vector<Frei0rValue> values_;
+    std::vector<bool> choice_warned_;  // per parameter: an unknown choice was named
     bool reported_ = false;
 };
 

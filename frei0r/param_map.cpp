@@ -126,6 +126,15 @@ A_u_char Channel(float v)
     return static_cast<A_u_char>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
 }
 
+// An angle the 16.16 fixed point holds keeps its exact value; beyond that (about ±91 turns) whole turns are
+// taken off first, so that 36000° is 0° and not the largest angle the fixed point holds.
+double WithinFixedRange(double degrees)
+{
+    const double scaled = std::floor(degrees * kFixedOne + 0.5);
+    if (scaled >= -2147483648.0 && scaled <= 2147483647.0) return degrees;
+    return std::fmod(degrees, 360.0);
+}
+
 }  // namespace
 
 std::vector<Frei0rParam> MapParams(const ParamStore& store, int skip_index)
@@ -194,7 +203,7 @@ bool ToEffectValue(const ParamEntry& entry, const Frei0rValue& frei0r, A_long wi
         break;
     case PF_Param_ANGLE:
         if (!std::isfinite(frei0r.number)) return false;
-        out.u.ad.value = RoundToFixed(SliderValue(entry.def, frei0r.number));
+        out.u.ad.value = RoundToFixed(WithinFixedRange(SliderValue(entry.def, frei0r.number)));
         break;
     case PF_Param_FLOAT_SLIDER:
         if (!std::isfinite(frei0r.number)) return false;

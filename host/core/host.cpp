@@ -59,7 +59,12 @@ SPErr ReleaseSuite(const char* name, A_long version)
 {
     Host* host = CurrentHost();
     if (!host || !name) return kSPSuiteNotFoundError;
-    host->balance().Release(kSuite, SuiteKey(name, version));
+    try {
+        host->balance().Release(kSuite, SuiteKey(name, version));
+    } catch (...) {
+        // The books are a check kept beside the work: out of memory for them, the release still succeeds
+        // (the effect releases from destructors, where an exception would end the program).
+    }
     return 0;
 }
 

@@ -152,12 +152,24 @@ TEST_F(Frei0rTest, ReadsBackWhatWasSetAndKeepsValuesItCannotTake)
     EXPECT_DOUBLE_EQ(GetDouble(instance, "Gradient Size"), (500.0 - 1) / (2000 - 1));
     EXPECT_DOUBLE_EQ(GetDouble(instance, "Gradient Rotation"), 0.5);
 
+    // A choice reads back as the effect names it; one it does not have leaves it, and says so once.
     SetText(instance, "Gradient Geometry", "polygon");
-    EXPECT_EQ(GetText(instance, "Gradient Geometry"), "polygon");
-    for (const char* refused : {"Hexagon", "(-", "", "Polygon "}) {
-        SetText(instance, "Gradient Geometry", refused);
-        EXPECT_EQ(GetText(instance, "Gradient Geometry"), "polygon") << refused;
-    }
+    EXPECT_EQ(GetText(instance, "Gradient Geometry"), "Polygon");
+    testing::internal::CaptureStderr();
+    for (int twice = 0; twice < 2; ++twice)
+        for (const char* refused : {"Hexagon", "(-", "", "Polygon "}) {
+            SetText(instance, "Gradient Geometry", refused);
+            EXPECT_EQ(GetText(instance, "Gradient Geometry"), "Polygon") << refused;
+        }
+    SetText(instance, "Blend Mode", "Plus");
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said,
+              "pilo_gradient: Gradient Geometry has no choice \"Hexagon\"; it stays Polygon (one of: Linear, "
+              "Ellipse, Rectangle, Polygon, Angular; default Linear)\n"
+              "pilo_gradient: Blend Mode has no choice \"Plus\"; it stays Normal (one of: None, Normal, Stencil "
+              "Alpha, Silhouette Alpha, Add, Negative Add, Multiply, Screen, Overlay, Soft Light, Hard Light, "
+              "Linear Light, Lighten, Darken, Difference, Hue, Saturation, Color, Luminosity, Dither, Dither Only; "
+              "default Normal)\n");
     SetDouble(instance, "Gradient Size", 7.5);  // beyond the slider: read back as set
     EXPECT_EQ(GetDouble(instance, "Gradient Size"), 7.5);
     for (double refused : {std::nan(""), std::numeric_limits<double>::infinity(), -HUGE_VAL}) {
@@ -184,6 +196,30 @@ TEST_F(Frei0rTest, ReadsBackWhatWasSetAndKeepsValuesItCannotTake)
     p.set(instance, &ignored, 1000);
     p.set(instance, nullptr, 0);
     p.destruct(instance);
+}
+
+// Gradient Rotation beyond what the effect's 16.16 fixed point holds (about ±91 turns) loses whole turns
+// first: the same picture as the angle within one turn.
+TEST_F(Frei0rTest, RotationBeyondTheFixedPointLosesWholeTurns)
+{
+    constexpr unsigned kWidth = 40, kHeight = 30;
+    const std::vector<uint32_t> in = Frame(kWidth, kHeight);
+    auto render = [&](double turns) {
+        f0r_instance_t instance = p.construct(kWidth, kHeight);
+        SetText(instance, "Gradient Geometry", "Rectangle");
+        SetDouble(instance, "Gradient Size", 0.005);
+        SetDouble(instance, "Gradient Rotation", turns);
+        std::vector<uint32_t> out(in.size());
+        p.update(instance, 0, in.data(), out.data());
+        EXPECT_EQ(GetDouble(instance, "Gradient Rotation"), turns);  // read back as set
+        p.destruct(instance);
+        return out;
+    };
+    EXPECT_NE(render(0), render(0.02));  // the picture shows 7.2°
+    const struct {
+        double turns, within;
+    } cases[] = {{100, 0}, {-100, 0}, {1000.25, 0.25}, {-1e6 - 0.5, -0.5}, {1e12 + 0.125, 0.125}};
+    for (const auto& c : cases) EXPECT_EQ(render(c.turns), render(c.within)) << c.turns << " turns";
 }
 
 // Frames of several instances rendered at once on several threads equal the frames each renders alone.

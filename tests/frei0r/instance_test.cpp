@@ -1,0 +1,111 @@
+// One frei0r instance whose allocations fail on demand: a frame it cannot render, whatever fails (the host's
+// own work throwing, the effect refused memory), passes unchanged, the instance says so once, and it renders
+// again as usual once memory is back.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "instance.h"
+
+namespace {
+
+// Allocations on the test's own thread still to succeed before one throws; -1: none throws.
+thread_local long t_allocations_left = -1;
+
+void* Allocate(std::size_t size)
+{
+    if (t_allocations_left == 0) {
+        t_allocations_left = -1;
+        throw std::bad_alloc();
+    }
+    if (t_allocations_left > 0) --t_allocations_left;
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) { return Allocate(size); }
+void* operator new[](std::size_t size) { return Allocate(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+using pilo::frei0r::Instance;
+
+const pilo::frei0r::SetUpEffect& TheEffect()
+{
+    static const auto effect = pilo::frei0r::SetUpLinkedEffect();
+    return *effect;
+}
+
+std::vector<uint32_t> Frame(unsigned width, unsigned height)
+{
+    std::vector<uint32_t> frame(size_t{width} * height);
+    for (size_t i = 0; i < frame.size(); ++i) {
+        const uint8_t rgba[4] = {uint8_t(i * 5), uint8_t(i * 3), uint8_t(i ^ 0x5a), uint8_t(i * 7)};
+        std::memcpy(&frame[i], rgba, 4);
+    }
+    return frame;
+}
+
+size_t Count(const std::string& text, const std::string& part)
+{
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+// Every allocation a frame makes refused in turn. The effect renders on where it can (without its pre-render
+// data it renders with a transparent source, as the host's fault campaign holds it to); otherwise the frame
+// passes unchanged. Either way every pixel of the host's frame is written.
+TEST(Frei0rInstance, AFrameItCannotRenderPassesUnchangedAndSaysSoOnce)
+{
+    constexpr unsigned kWidth = 24, kHeight = 10;
+    const std::vector<uint32_t> in = Frame(kWidth, kHeight);
+    std::vector<uint32_t> expected(in.size());
+    long allocations = 0;
+    {
+        Instance instance(TheEffect(), kWidth, kHeight);
+        t_allocations_left = 1L << 40;
+        instance.Update(0.5, in.data(), expected.data());
+        allocations = (1L << 40) - t_allocations_left;
+        t_allocations_left = -1;
+    }
+    ASSERT_NE(expected, in);
+    constexpr uint32_t kUnwritten = 0xDEADBEEF;
+    ASSERT_EQ(std::count(expected.begin(), expected.end(), kUnwritten), 0);
+    ASSERT_GT(allocations, 0);
+
+    long passed = 0;
+    for (long n = 0; n < allocations; ++n) {
+        SCOPED_TRACE("allocation " + std::to_string(n + 1) + " of " + std::to_string(allocations) + " refused");
+        Instance instance(TheEffect(), kWidth, kHeight);
+        std::vector<uint32_t> out(in.size(), kUnwritten), again(in.size(), kUnwritten);
+        testing::internal::CaptureStderr();
+        t_allocations_left = n;
+        instance.Update(0.5, in.data(), out.data());
+        t_allocations_left = -1;
+        instance.Update(0.5, in.data(), again.data());
+        const std::string said = testing::internal::GetCapturedStderr();
+        if (Count(said, "passes unchanged") > 0) {
+            ++passed;
+            EXPECT_EQ(out, in);
+            EXPECT_EQ(Count(said, "passes unchanged"), 1u) << said;
+        } else {
+            EXPECT_EQ(std::count(out.begin(), out.end(), kUnwritten), 0);
+        }
+        EXPECT_EQ(again, expected);
+    }
+    EXPECT_GT(passed, 0);
+}
+
+}  // namespace
