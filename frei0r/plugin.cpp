@@ -1,8 +1,14 @@
 // The frei0r entry points: the effect, linked in, hosted through the reference host.
 #include <dlfcn.h>
+#include <link.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "frei0r_api.h"
@@ -20,16 +26,86 @@ const SetUpEffect* TheEffect()
     return effect.get();
 }
 
-// ffmpeg's frei0r filter hands the time over in milliseconds, MLT (as frei0r says) in seconds: what one
-// second of the caller's time is, told by the library the call comes from.
-double TimeUnitOfCaller(const void* return_address)
+bool StartsWith(const char* text, const char* prefix)
+{
+    return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
+}
+
+const char* FileName(const char* path)
+{
+    const char* slash = std::strrchr(path, '/');
+    return slash ? slash + 1 : path;
+}
+
+// ffmpeg's frei0r filter hands the time over in milliseconds, MLT (as frei0r says) in seconds. The call comes
+// from ffmpeg when it comes from its filter library, or from the program itself when that is an ffmpeg (a
+// statically linked one has no filter library; the loader may not know its addresses at all).
+bool CalledByFfmpeg(const void* return_address)
 {
     Dl_info info{};
-    if (!dladdr(return_address, &info) || !info.dli_fname) return 1.0;
-    const char* slash = std::strrchr(info.dli_fname, '/');
-    const char* file = slash ? slash + 1 : info.dli_fname;
-    return std::strncmp(file, "libavfilter.so", 14) == 0 ? 1000.0 : 1.0;
+    link_map* object = nullptr;
+    if (dladdr1(return_address, &info, reinterpret_cast<void**>(&object), RTLD_DL_LINKMAP) && info.dli_fname) {
+        if (StartsWith(FileName(info.dli_fname), "libavfilter.so")) return true;
+        if (object && object->l_prev) return false;  // another library; the program's own comes first
+    }
+    char program[4096];
+    const ssize_t length = readlink("/proc/self/exe", program, sizeof program - 1);
+    if (length <= 0) return false;
+    program[length] = '\0';
+    const char* name = FileName(program);
+    return StartsWith(name, "ffmpeg") || StartsWith(name, "ffplay");
 }
+
+constexpr const char* kTimeUnitVariable = "PILO_FREI0R_TIME_UNIT";
+
+// One instance of the plug-in: the effect's instance, and what one second of the caller's time is, decided
+// at its first frame: as the user states it in PILO_FREI0R_TIME_UNIT, or told by the caller.
+struct PluginInstance {
+    PluginInstance(const SetUpEffect& effect, A_long width, A_long height) : instance(effect, width, height) {}
+
+    void DecideTimeUnit(const void* return_address)
+    {
+        const char* stated = std::getenv(kTimeUnitVariable);
+        if (stated && *stated) {
+            if (std::strcmp(stated, "s") == 0 || std::strcmp(stated, "seconds") == 0) return;
+            if (std::strcmp(stated, "ms") == 0 || std::strcmp(stated, "milliseconds") == 0) {
+                units_per_second = 1000.0;
+                return;
+            }
+            std::fprintf(stderr,
+                         "pilo_gradient: %s=\"%s\" is not a time unit (s, seconds, ms or milliseconds); the unit is "
+                         "told from the caller instead\n",
+                         kTimeUnitVariable, stated);
+        }
+        from_ffmpeg = CalledByFfmpeg(return_address);
+        if (from_ffmpeg) units_per_second = 1000.0;
+    }
+
+    // A frame without a time the effect can use renders at time 0; the first one says why, once.
+    void WarnOfUnusableTime(double time)
+    {
+        if (time_warned.exchange(true)) return;
+        if (from_ffmpeg)
+            std::fprintf(stderr,
+                         "pilo_gradient: ffmpeg handed over no time for a frame, so it renders at time 0 and an "
+                         "animation stands still: ffmpeg 5.1's frei0r filter drops the time of frames it copies to "
+                         "re-align their rows (widths not a multiple of 16 pixels; decoded video of some widths, "
+                         "720x576 among them). Pad the width to a multiple of 64 around the filter: "
+                         "-vf \"pad=ceil(iw/64)*64:ih,frei0r=...,crop=<width>:ih:0:0\"; positions then refer to "
+                         "the padded width.\n");
+        else
+            std::fprintf(stderr,
+                         "pilo_gradient: the host handed over %g as the frame's time, which the effect cannot use; "
+                         "such frames render at time 0.\n",
+                         time);
+    }
+
+    Instance instance;
+    std::once_flag unit_decided;
+    double units_per_second = 1.0;
+    bool from_ffmpeg = false;
+    std::atomic<bool> time_warned{false};
+};
 
 }  // namespace
 
@@ -72,7 +148,7 @@ PILO_FREI0R f0r_instance_t f0r_construct(unsigned int width, unsigned int height
     const SetUpEffect* effect = TheEffect();
     if (!effect || width == 0 || height == 0 || width > 65535 || height > 65535) return nullptr;
     try {
-        return new Instance(*effect, static_cast<A_long>(width), static_cast<A_long>(height));
+        return new PluginInstance(*effect, static_cast<A_long>(width), static_cast<A_long>(height));
     } catch (...) {
         return nullptr;
     }
@@ -80,14 +156,14 @@ PILO_FREI0R f0r_instance_t f0r_construct(unsigned int width, unsigned int height
 
 PILO_FREI0R void f0r_destruct(f0r_instance_t instance)
 {
-    delete static_cast<Instance*>(instance);
+    delete static_cast<PluginInstance*>(instance);
 }
 
 PILO_FREI0R void f0r_set_param_value(f0r_instance_t instance, f0r_param_t param, int param_index)
 {
     if (!instance) return;
     try {
-        static_cast<Instance*>(instance)->Set(param_index, param);
+        static_cast<PluginInstance*>(instance)->instance.Set(param_index, param);
     } catch (...) {
     }
 }
@@ -95,15 +171,19 @@ PILO_FREI0R void f0r_set_param_value(f0r_instance_t instance, f0r_param_t param,
 PILO_FREI0R void f0r_get_param_value(f0r_instance_t instance, f0r_param_t param, int param_index)
 {
     if (!instance) return;
-    static_cast<Instance*>(instance)->Get(param_index, param);
+    static_cast<PluginInstance*>(instance)->instance.Get(param_index, param);
 }
 
 PILO_FREI0R void f0r_update(f0r_instance_t instance, double time, const uint32_t* inframe, uint32_t* outframe)
 {
     if (!instance || !inframe || !outframe) return;
-    const double unit = TimeUnitOfCaller(__builtin_extract_return_addr(__builtin_return_address(0)));
+    auto& plugin = *static_cast<PluginInstance*>(instance);
+    const void* caller = __builtin_extract_return_addr(__builtin_return_address(0));
     try {
-        static_cast<Instance*>(instance)->Update(time / unit, inframe, outframe);
+        std::call_once(plugin.unit_decided, [&] { plugin.DecideTimeUnit(caller); });
     } catch (...) {
     }
+    const double seconds = time / plugin.units_per_second;
+    if (pilo::frei0r::UsableSeconds(seconds) != seconds) plugin.WarnOfUnusableTime(time);
+    plugin.instance.Update(seconds, inframe, outframe);
 }

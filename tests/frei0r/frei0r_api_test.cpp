@@ -222,6 +222,45 @@ TEST_F(Frei0rTest, RotationBeyondTheFixedPointLosesWholeTurns)
     for (const auto& c : cases) EXPECT_EQ(render(c.turns), render(c.within)) << c.turns << " turns";
 }
 
+// Each instance decides its time unit at its first frame: PILO_FREI0R_TIME_UNIT when set, otherwise from its
+// caller (this program: seconds). A frame without a usable time renders at time 0, said once per instance.
+TEST_F(Frei0rTest, TimeUnitDecidedOncePerInstanceAndAnUnusableTimeSaidOnce)
+{
+    constexpr unsigned kWidth = 32, kHeight = 18;
+    const std::vector<uint32_t> in = Frame(kWidth, kHeight);
+    auto moving = [&] {
+        f0r_instance_t instance = p.construct(kWidth, kHeight);
+        SetText(instance, "Gradient Geometry", "Angular");
+        SetDouble(instance, "Gradient Speed", 0.75);
+        return instance;
+    };
+    auto at = [&](f0r_instance_t instance, double time) {
+        std::vector<uint32_t> out(in.size());
+        p.update(instance, time, in.data(), out.data());
+        return out;
+    };
+    f0r_instance_t seconds = moving();
+    const std::vector<uint32_t> at_zero = at(seconds, 0), at_half = at(seconds, 0.5);
+    ASSERT_NE(at_zero, at_half);
+
+    ASSERT_EQ(setenv("PILO_FREI0R_TIME_UNIT", "ms", 1), 0);
+    f0r_instance_t milliseconds = moving();
+    EXPECT_EQ(at(milliseconds, 500), at_half);
+    EXPECT_EQ(at(seconds, 0.5), at_half);  // decided at its first frame
+    ASSERT_EQ(unsetenv("PILO_FREI0R_TIME_UNIT"), 0);
+    EXPECT_EQ(at(milliseconds, 500), at_half);
+
+    testing::internal::CaptureStderr();
+    for (double unusable : {std::nan(""), HUGE_VAL, -HUGE_VAL, 1e300, -9.2e15})
+        EXPECT_EQ(at(seconds, unusable), at_zero) << unusable;
+    EXPECT_EQ(at(seconds, 0.5), at_half);
+    const std::string said = testing::internal::GetCapturedStderr();
+    p.destruct(seconds);
+    p.destruct(milliseconds);
+    EXPECT_EQ(said, "pilo_gradient: the host handed over nan as the frame's time, which the effect cannot use; such "
+                    "frames render at time 0.\n");
+}
+
 // Frames of several instances rendered at once on several threads equal the frames each renders alone.
 TEST_F(Frei0rTest, ConcurrentInstancesRenderAsAlone)
 {

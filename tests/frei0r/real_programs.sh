@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The frei0r plug-in in the real programs, against pilo-render with the same settings, pixel for pixel.
-#   real_programs.sh CASE   with PILO_FREI0R_DIR, PILO_RENDER, PILO_FILTER_PARAMS set (CTest sets them)
-# CASE: stills | sequence | melt-keyframes | melt-threads | bad-values
+#   real_programs.sh CASE   with PILO_FREI0R_DIR, PILO_RENDER, PILO_FILTER_PARAMS, PILO_UPDATE_HASH set
+#                           (CTest sets them)
+# CASE: stills | sequence | ffmpeg-realigned | time-units | melt-keyframes | melt-threads | bad-values
 set -euo pipefail
 CASE="$1"
 HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -68,6 +69,67 @@ sequence)
   for i in $(seq -f '%04g' 0 24); do same "ffmpeg-$i.png" "pilo-$i.png" "frame $i"; done
   idiff -fail 0 -warn 0 ffmpeg-0000.png ffmpeg-0001.png >/dev/null && fail "the gradient did not move"
   echo "25 frames equal"
+  ;;
+ffmpeg-realigned)
+  # Decoded 720x576 video, whose frames ffmpeg 5.1's frei0r filter copies to re-align them and hands over
+  # without a time: the plug-in says so once, with the README's workaround, and that workaround (padding the
+  # width to a multiple of 64) keeps the time: ffmpeg's frames equal pilo-render's at the padded width, cut.
+  f='Gradient Geometry=Angular; Form Divisions=0.03125; Gradient Speed=0.75; Repeat Mode=Mirror'
+  n='Gradient Geometry=Angular; Form Divisions=2.96875; Gradient Speed=1; Repeat Mode=Mirror'
+  ffmpeg -hide_banner -loglevel error -nostdin -f lavfi -i testsrc2=s=720x576:r=25:d=0.12 -c:v libx264 \
+    -pix_fmt yuv420p clip.mp4
+  filter="frei0r=filter_name=pilo_gradient:filter_params=$(params "$f")"
+  ffmpeg -hide_banner -loglevel error -nostdin -i clip.mp4 -vf "$filter" -start_number 0 bare-%04d.png 2>bare.log
+  cat bare.log >&2
+  workaround='pad=ceil(iw/64)*64:ih,frei0r=...,crop=<width>:ih:0:0'
+  [[ $(grep -c 'pilo_gradient: ffmpeg handed over no time' bare.log) == 1 ]] || fail "no time, yet not said once"
+  grep -qF "$workaround" bare.log || fail "the warning does not give the workaround"
+  readme_vf=$(sed -n 's/^ *-vf "\(pad=ceil(iw\/64)\*64:ih,frei0r=[^"]*\)".*/\1/p' "$HERE/../../README.md")
+  [[ $readme_vf == 'pad=ceil(iw/64)*64:ih,frei0r=filter_name=pilo_gradient:filter_params=Angular,crop=720:ih:0:0' ]] ||
+    fail "the README's workaround is not the one tested here: '$readme_vf'"
+  ffmpeg -hide_banner -loglevel error -nostdin -i clip.mp4 -vf "${readme_vf%%frei0r=*}$filter,crop${readme_vf##*,crop}" \
+    -start_number 0 padded-%04d.png 2>padded.log
+  [[ ! -s padded.log ]] || { cat padded.log >&2; fail "the padded frames were not handed over whole"; }
+  render 768x576 "pilo-%04d.png" "$n" --frames 0-2 --fps 25
+  for i in 0000 0001 0002; do
+    oiiotool "pilo-$i.png" --cut 720x576+0+0 -o "cut-$i.png"
+    same "padded-$i.png" "cut-$i.png" "padded frame $i"
+  done
+  idiff -fail 0 -warn 0 padded-0000.png padded-0002.png >/dev/null && fail "the padded gradient did not move"
+  echo "720x576: the missing time said once; padded to 768 the frames keep their time"
+  ;;
+time-units)
+  # One frame at half a second, asked for as each caller says it: ffmpeg's library and a program named
+  # ffmpeg calling from itself (as a statically linked ffmpeg does) in milliseconds, any other in seconds,
+  # unless PILO_FREI0R_TIME_UNIT states the unit.
+  cp "$PILO_UPDATE_HASH" ffmpeg
+  cp "$PILO_UPDATE_HASH" host
+  so="$PILO_FREI0R_DIR/pilo_gradient.so"
+  look=('Gradient Geometry=Angular' 'Gradient Speed=0.75')
+  half=$(./host "$so" 0.5 "${look[@]}")
+  [[ $half != $(./host "$so" 0 "${look[@]}") ]] || fail "the gradient did not move"
+  while read -r program time unit; do
+    [[ $unit == - ]] && unit=""
+    got=$(PILO_FREI0R_TIME_UNIT="$unit" "./$program" "$so" "$time" "${look[@]}" 2>err.log)
+    [[ $got == "$half" ]] || fail "$program at $time with PILO_FREI0R_TIME_UNIT='$unit' is not half a second"
+    if [[ $unit == bogus ]]; then
+      grep -q 'PILO_FREI0R_TIME_UNIT="bogus" is not a time unit' err.log || fail "a bogus unit was not named"
+    fi
+  done <<'CASES'
+ffmpeg 500 -
+host 0.5 -
+ffmpeg 0.5 s
+ffmpeg 0.5 seconds
+host 500 ms
+host 500 milliseconds
+ffmpeg 500 bogus
+host 0.5 bogus
+CASES
+  # ffmpeg itself, through libavfilter, in milliseconds: its frame 12 (0.48 s at 25 fps) is pilo-render's.
+  ffmpeg_frames 64x36 13 "$(params 'Gradient Geometry=Angular; Gradient Speed=0.75')" "ffmpeg-%04d.png"
+  render 64x36 pilo-0.48.png 'Gradient Geometry=Angular; Gradient Speed=1' --time 0.48
+  same ffmpeg-0012.png pilo-0.48.png "ffmpeg's frame at 0.48 s"
+  echo "time units as each caller counts them"
   ;;
 melt-keyframes | melt-threads)
   # MLT interpolates "Gradient Rotation" between keys at frames 0 and 16 (a quarter of a turn per 8 frames,
