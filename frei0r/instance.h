@@ -1,5 +1,4 @@
-// One frei0r instance: a host of the effect for frames of one size, with its own parameter values and the
-// two worlds it renders from and into, made once.
+// One frei0r instance: a renderer of the effect for frames of one size, with its own parameter values.
 #pragma once
 
 #include <cstdint>
@@ -8,8 +7,8 @@
 #include <vector>
 
 #include "core/host.h"
+#include "frame_renderer.h"
 #include "param_map.h"
-#include "render/world.h"
 
 namespace pilo::frei0r {
 
@@ -38,21 +37,15 @@ public:
     void Update(double seconds, const uint32_t* in, uint32_t* out) noexcept;
 
     // The instance's host, for benchmarks that time its suites.
-    Host& host() { return *host_; }
+    Host& host() { return renderer_.host(); }
 
 private:
     const SetUpEffect& effect_;
     mutable std::mutex mutex_;  // a host may hand one instance from thread to thread
-    std::unique_ptr<Host> host_;
-    World layer_;
-    World output_;
+    embed::FrameRenderer renderer_;
     std::vector<Frei0rValue> values_;
     std::vector<bool> choice_warned_;  // per parameter: an unknown choice was named
     bool reported_ = false;
 };
-
-// The time the host can hold: `seconds` when finite and within its range, 0 otherwise (a host that has no
-// time for a frame hands over a meaningless one).
-double UsableSeconds(double seconds);
 
 }  // namespace pilo::frei0r

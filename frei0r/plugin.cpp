@@ -13,6 +13,7 @@
 
 #include "frei0r_api.h"
 #include "instance.h"
+#include "linked_effect.h"
 #include "plugin_info.h"
 
 namespace {
@@ -184,6 +185,6 @@ PILO_FREI0R void f0r_update(f0r_instance_t instance, double time, const uint32_t
     } catch (...) {
     }
     const double seconds = time / plugin.units_per_second;
-    if (pilo::frei0r::UsableSeconds(seconds) != seconds) plugin.WarnOfUnusableTime(time);
+    if (pilo::embed::UsableSeconds(seconds) != seconds) plugin.WarnOfUnusableTime(time);
     plugin.instance.Update(seconds, inframe, outframe);
 }

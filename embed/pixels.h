@@ -1,5 +1,5 @@
-// frei0r's RGBA8888 frames (bytes red, green, blue, alpha) to and from the effect's 8-bit ARGB worlds
-// (bytes alpha, red, green, blue): one pass, one byte rotation per pixel.
+// RGBA8888 frames as frei0r and MLT hand them over (bytes red, green, blue, alpha) to and from the effect's
+// 8-bit ARGB worlds (bytes alpha, red, green, blue): one pass, one byte rotation per pixel.
 #pragma once
 
 #include <bit>
@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
-namespace pilo::frei0r {
+namespace pilo::embed {
 
 // Four bytes in memory order b0 b1 b2 b3 as b3 b0 b1 b2, whatever the machine's byte order.
 inline uint32_t LastByteFirst(uint32_t p)
@@ -40,4 +40,4 @@ inline void ArgbToRgba(const std::byte* argb, uint32_t* rgba, size_t count)
     }
 }
 
-}  // namespace pilo::frei0r
+}  // namespace pilo::embed

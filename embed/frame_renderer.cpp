@@ -1,0 +1,84 @@
+#include "frame_renderer.h"
+
+#include <cstring>
+#include <stdexcept>
+
+#include "pixels.h"
+#include "render/renderer.h"
+
+namespace pilo::embed {
+
+namespace {
+
+// Frames of any size a host hands over, within what 16-bit extents and the worlds' byte counts hold.
+constexpr A_long kMaxExtent = 65535;
+
+}  // namespace
+
+FrameRenderer::FrameRenderer(const Host& set_up) : host_(set_up.NewInstance()) {}
+
+void FrameRenderer::SetLayer(A_long width, A_long height, PF_RationalScale downsample_x, PF_RationalScale downsample_y)
+{
+    if (width < 1 || height < 1 || width > kMaxExtent || height > kMaxExtent)
+        throw std::invalid_argument("a layer of " + std::to_string(width) + "x" + std::to_string(height) +
+                                    " cannot be rendered");
+    host_->SetLayerSize(width, height);
+    host_->SetDownsample(downsample_x, downsample_y);
+    const LayerSize frame = LayerSizeOf(*host_);
+    if (frame.width > kMaxExtent || frame.height > kMaxExtent)
+        throw std::invalid_argument("a frame of " + std::to_string(frame.width) + "x" +
+                                    std::to_string(frame.height) + " cannot be rendered");
+    if (frame.width == frame_width_ && frame.height == frame_height_ && layer_) return;
+    layer_.reset();
+    output_.reset();
+    frame_width_ = frame_height_ = 0;
+    layer_.emplace(frame.width, frame.height, 8);
+    output_.emplace(frame.width, frame.height, 8);
+    frame_width_ = frame.width;
+    frame_height_ = frame.height;
+}
+
+FrameOutcome FrameRenderer::Render(double seconds, const uint32_t* in, uint32_t* out) noexcept
+{
+    FrameOutcome outcome;
+    const size_t count = static_cast<size_t>(frame_width_) * static_cast<size_t>(frame_height_);
+    std::string failure;
+    try {
+        if (!layer_) throw std::logic_error("no layer size was set");
+        RgbaToArgb(in, layer_->row(0), count);
+        host_->SetTime(seconds);
+        RenderOptions options;
+        options.lend_layer = true;
+        options.output_world = &*output_;
+        const SmartRenderResult result = Renderer(*host_, *layer_, options).SmartWhole();
+        outcome.rendered =
+            result.pre_render_err == PF_Err_NONE && result.render_err == PF_Err_NONE && result.wrote_output_world;
+        if (!outcome.rendered) failure = "the effect could not render the frame";
+    } catch (const std::exception& e) {
+        outcome.rendered = false;
+        try {
+            failure = std::string("rendering the frame failed: ") + e.what();
+        } catch (...) {
+        }
+    } catch (...) {
+        outcome.rendered = false;
+    }
+    if (outcome.rendered)
+        ArgbToRgba(output_->row(0), out, count);
+    else if (out != in)
+        std::memcpy(out, in, count * 4);  // the frame passes unchanged
+    // The books are a check kept beside the work: without memory for the words, the frame still counts.
+    try {
+        BalanceSheet& balance = host_->balance();
+        if (!outcome.rendered || !balance.Clean())
+            outcome.problem = (outcome.rendered ? std::string()
+                                                : (failure.empty() ? "rendering the frame failed" : failure) +
+                                                      "; it passes unchanged, as does any later frame that fails. ") +
+                              balance.Report();
+        balance.Reset();
+    } catch (...) {
+    }
+    return outcome;
+}
+
+}  // namespace pilo::embed

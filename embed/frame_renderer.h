@@ -1,0 +1,50 @@
+// Renders RGBA8888 frames through one host instance of the linked-in effect: the layer's size and
+// downsampling, the two worlds it renders from and into (made again only when the frame size changes), and
+// the smart render between them. Not shared between threads: a caller renders concurrently with several.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "core/host.h"
+#include "render/world.h"
+
+namespace pilo::embed {
+
+// What one frame came to.
+struct FrameOutcome {
+    bool rendered = false;  // false: the frame passed unchanged
+    std::string problem;    // what went wrong, empty when all went well
+};
+
+class FrameRenderer {
+public:
+    // A host instance of the set-up effect: its parameter values start as the set-up host's.
+    explicit FrameRenderer(const Host& set_up);
+
+    Host& host() { return *host_; }
+    const Host& host() const { return *host_; }
+
+    // The layer is width × height (the size values are given in); frames come at the downsample factors, at
+    // the size the host gives the layer at that downsampling. Throws std::invalid_argument when the frame
+    // size cannot be rendered.
+    void SetLayer(A_long width, A_long height, PF_RationalScale downsample_x = {1, 1},
+                  PF_RationalScale downsample_y = {1, 1});
+    A_long frame_width() const { return frame_width_; }
+    A_long frame_height() const { return frame_height_; }
+
+    // One frame at `seconds` (see UsableSeconds); `in` and `out` hold frame_width × frame_height pixels and
+    // may be the same buffer. A frame that cannot be rendered, for whatever reason (the host's own work
+    // throwing among them), passes unchanged.
+    FrameOutcome Render(double seconds, const uint32_t* in, uint32_t* out) noexcept;
+
+private:
+    std::unique_ptr<Host> host_;
+    A_long frame_width_ = 0, frame_height_ = 0;
+    std::optional<World> layer_;
+    std::optional<World> output_;
+};
+
+}  // namespace pilo::embed
