@@ -123,15 +123,15 @@ PILO_FREI0R void f0r_get_plugin_info(f0r_plugin_info_t* info)
 {
     if (!info) return;
     const SetUpEffect* effect = TheEffect();
-    info->name = pilo::frei0r::kPluginName;
-    info->author = pilo::frei0r::kPluginAuthor;
+    info->name = pilo::embed::kPluginName;
+    info->author = pilo::embed::kPluginAuthor;
     info->plugin_type = F0R_PLUGIN_TYPE_FILTER;
     info->color_model = F0R_COLOR_MODEL_RGBA8888;
     info->frei0r_version = FREI0R_MAJOR_VERSION;
     info->major_version = 1;
     info->minor_version = 0;
     info->num_params = effect ? static_cast<int>(effect->params.size()) : 0;
-    info->explanation = pilo::frei0r::kPluginExplanation;
+    info->explanation = pilo::embed::kPluginExplanation;
 }
 
 PILO_FREI0R void f0r_get_param_info(f0r_param_info_t* info, int param_index)

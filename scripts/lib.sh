@@ -10,7 +10,7 @@ PILO_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libtbb-dev libopenimageio-dev openimageio-tools fonts-dejavu-core libcairo2-dev libcli11-dev
   clang libclang-rt-14-dev
-  ffmpeg melt frei0r-plugins-dev libxml2-utils
+  ffmpeg melt frei0r-plugins-dev libxml2-utils libmlt-dev libmlt++-dev
 )
 
 # Installs only what is missing; safe to run again.

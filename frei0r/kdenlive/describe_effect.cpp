@@ -189,9 +189,9 @@ int main(int argc, char** argv)
                Escaped(positions) + ".\n";
     xml += "-->\n";
     xml += "<effect" + Attr("tag", "frei0r.pilo_gradient") + Attr("id", "frei0r.pilo_gradient") + ">\n";
-    xml += "    <name>" + Escaped(pilo::frei0r::kPluginName) + "</name>\n";
-    xml += "    <description>" + Escaped(pilo::frei0r::kPluginExplanation) + "</description>\n";
-    xml += "    <author>" + Escaped(pilo::frei0r::kPluginAuthor) + "</author>\n";
+    xml += "    <name>" + Escaped(pilo::embed::kPluginName) + "</name>\n";
+    xml += "    <description>" + Escaped(pilo::embed::kPluginExplanation) + "</description>\n";
+    xml += "    <author>" + Escaped(pilo::embed::kPluginAuthor) + "</author>\n";
     const ParamStore& store = effect->host->params();
     for (const Frei0rParam& p : effect->params) Describe(p, store.at(p.index), xml);
     xml += "</effect>\n";

@@ -1,19 +1,12 @@
 // PF_InData's parameter callbacks: checkout_param, checkin_param, add_param and register_ui.
-#include <cmath>
-
 #include "core/gate.h"
 #include "core/host.h"
 #include "core/roles.h"
+#include "params/control_text.h"
 
 namespace pilo {
 
 namespace {
-
-// A 16.16 percentage of a length, as a 16.16 pixel value.
-PF_Fixed PercentOfFixed(PF_Fixed percent, A_long length)
-{
-    return static_cast<PF_Fixed>(std::llround(static_cast<double>(percent) * length / 100.0));
-}
 
 PF_Err CheckoutParam(PF_ProgPtr effect_ref, PF_ParamIndex index, A_long what_time, A_long time_step,
                      A_u_long time_scale, PF_ParamDef* param)
@@ -48,13 +41,8 @@ PF_Err AddParam(PF_ProgPtr effect_ref, PF_ParamIndex index, PF_ParamDefPtr def)
     if (call.Erred()) return call.fault.code;
     Host& host = *call.host;
     if (index != -1 && index != host.params().size()) return PF_Err_INVALID_INDEX;
-    PF_ParamDef added = *def;
-    if (added.param_type == PF_Param_POINT) {
-        // Point defaults come as percentages of the layer size; a new instance's value is in layer pixels.
-        added.u.td.x_value = PercentOfFixed(added.u.td.x_dephault, host.width());
-        added.u.td.y_value = PercentOfFixed(added.u.td.y_dephault, host.height());
-    }
-    host.params().Add(added);
+    // Point defaults come as percentages of the layer size; a new instance's value is in layer pixels.
+    host.params().Add(WithPointDefaultInPixels(*def, host.width(), host.height()));
     return PF_Err_NONE;
 }
 

@@ -27,3 +27,23 @@ melt_until_written() {
   done
   fail "melt did not write the $frames frames of $pattern in three runs"
 }
+
+# Frames rendered several at a time against the same frames rendered one at a time, ALONE-0001.png... and
+# THREADS-0001.png... . MLT 7.12's own parallel rendering tears a frame now and then on a busy machine (rows
+# left transparent), with MLT's own filters too and never with real_time=0; a parallel run with a frame
+# unlike the frame rendered alone says which and is repeated, up to three times.
+#   parallel_like_alone FRAMES ALONE THREADS COMMAND...   (COMMAND writes the THREADS frames)
+parallel_like_alone() {
+  local frames="$1" alone="$2" threads="$3" attempt differ i
+  shift 3
+  for attempt in 1 2 3; do
+    "$@"
+    differ=""
+    for i in $(seq -f '%04g' 1 "$frames"); do
+      idiff -fail 0 -warn 0 "$alone-$i.png" "$threads-$i.png" >/dev/null || { differ=$i; break; }
+    done
+    [[ -z $differ ]] && return 0
+    ((attempt < 3)) || same "$alone-$differ.png" "$threads-$differ.png" "frame $differ in three parallel runs"
+    echo "frame $differ of the parallel run differs (run $attempt of 3)" >&2
+  done
+}

@@ -154,20 +154,8 @@ melt-keyframes | melt-threads)
     echo "25 keyframed frames equal"
   else
     # Several frames at once on several threads, as an editor previews: the same frames as one at a time.
-    # MLT 7.12's own parallel rendering tears a frame now and then on a busy machine (rows left transparent),
-    # with MLT's own filters too and never with real_time=0; a parallel run with a frame unlike the frame
-    # rendered alone says which and is repeated, up to three times.
     melt_frames "alone-%04d.png" real_time=0
-    for attempt in 1 2 3; do
-      melt_frames "threads-%04d.png" real_time=-4
-      differ=""
-      for i in $(seq -f '%04g' 1 25); do
-        idiff -fail 0 -warn 0 "alone-$i.png" "threads-$i.png" >/dev/null || { differ=$i; break; }
-      done
-      [[ -z $differ ]] && break
-      ((attempt < 3)) || same "alone-$differ.png" "threads-$differ.png" "frame $differ in three parallel runs"
-      echo "frame $differ of the parallel run differs (run $attempt of 3)" >&2
-    done
+    parallel_like_alone 25 alone threads melt_frames "threads-%04d.png" real_time=-4
     echo "25 frames rendered on 4 threads equal"
   fi
   ;;

@@ -1,0 +1,120 @@
+#include "params/control_text.h"
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <stdexcept>
+
+#include "params/param_text.h"
+
+namespace pilo {
+
+namespace {
+
+std::string Quoted(const std::string& text)
+{
+    return "'" + text + "'";
+}
+
+std::string Number(double value)
+{
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.10g", value);
+    return buffer;
+}
+
+std::string Trim(const std::string& text)
+{
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) return "";
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// Largest magnitude of a 16.16 fixed-point value (points in pixels, angles in degrees), as shown.
+constexpr double kFixedLimit = 32767.99998;
+
+// "x,y" with each part in pixels or "N%" of the layer's width or height.
+std::string PointInPixels(const std::string& text, A_long width, A_long height, const std::string& shown)
+{
+    const auto comma = text.find(',');
+    if (comma == std::string::npos) return text;  // the parser names the expected form
+    auto part = [&](const std::string& piece, A_long extent) {
+        const std::string t = Trim(piece);
+        if (t.empty() || t.back() != '%') return t;
+        double percent = 0;
+        if (!ParseFiniteNumber(t.substr(0, t.size() - 1), percent))
+            throw std::invalid_argument(Quoted(shown) + ": '" + t + "' is not a percentage");
+        char pixels[40];
+        std::snprintf(pixels, sizeof pixels, "%.17g", percent / 100.0 * extent);
+        return std::string(pixels);
+    };
+    return part(text.substr(0, comma), width) + "," + part(text.substr(comma + 1), height);
+}
+
+// A 16.16 percentage of a length, as a 16.16 pixel value.
+PF_Fixed PercentOfFixed(PF_Fixed percent, A_long length)
+{
+    return static_cast<PF_Fixed>(std::llround(static_cast<double>(percent) * length / 100.0));
+}
+
+}  // namespace
+
+PF_ParamDef WithPointDefaultInPixels(const PF_ParamDef& def, A_long width, A_long height)
+{
+    PF_ParamDef out = def;
+    if (out.param_type == PF_Param_POINT) {
+        out.u.td.x_value = PercentOfFixed(out.u.td.x_dephault, width);
+        out.u.td.y_value = PercentOfFixed(out.u.td.y_dephault, height);
+    }
+    return out;
+}
+
+PF_ParamDef DefaultControlValue(const ParamEntry& entry, A_long width, A_long height)
+{
+    return WithPointDefaultInPixels(WithDefaultValue(entry.def), width, height);
+}
+
+PF_ParamDef ParseControlText(const ParamEntry& entry, const std::string& value, A_long width, A_long height,
+                             const std::string& shown)
+{
+    const PF_ParamDef& def = entry.def;
+    const std::string text = def.param_type == PF_Param_POINT ? PointInPixels(value, width, height, shown) : value;
+    const PF_ParamDef parsed = ParseParamValue(entry, text);
+    const auto outside = [&](double min, double max, const std::string& what = "") {
+        return std::invalid_argument(Quoted(shown) + " is outside " + Number(min) + ".." + Number(max) + what);
+    };
+    switch (def.param_type) {
+    case PF_Param_FLOAT_SLIDER:
+        if (parsed.u.fs_d.value < def.u.fs_d.valid_min || parsed.u.fs_d.value > def.u.fs_d.valid_max)
+            throw outside(def.u.fs_d.valid_min, def.u.fs_d.valid_max);
+        break;
+    case PF_Param_SLIDER:
+        if (parsed.u.sd.value < def.u.sd.valid_min || parsed.u.sd.value > def.u.sd.valid_max)
+            throw outside(def.u.sd.valid_min, def.u.sd.valid_max);
+        break;
+    case PF_Param_POINT:
+    case PF_Param_ANGLE: {
+        // Fixed point saturates; a value it cannot hold is refused rather than moved.
+        const bool point = def.param_type == PF_Param_POINT;
+        const PF_Fixed a = point ? parsed.u.td.x_value : parsed.u.ad.value;
+        const PF_Fixed b = point ? parsed.u.td.y_value : 0;
+        const auto saturated = [](PF_Fixed v) {
+            return v == std::numeric_limits<PF_Fixed>::max() || v == std::numeric_limits<PF_Fixed>::min();
+        };
+        if (saturated(a) || saturated(b))
+            throw outside(-kFixedLimit, kFixedLimit,
+                          point ? " pixels, what a point holds (16.16 fixed point)" : " degrees");
+        break;
+    }
+    case PF_Param_COLOR:
+        // The parser took '#RRGGBB' or '#RRGGBBAA'; an alpha byte would be dropped without a word.
+        if (Trim(text).size() == 9)
+            throw std::invalid_argument(Quoted(shown) + ": '" + entry.name + "' takes no alpha; give '#RRGGBB'");
+        break;
+    default:
+        break;
+    }
+    return parsed;
+}
+
+}  // namespace pilo

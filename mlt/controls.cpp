@@ -1,0 +1,242 @@
+#include "controls.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <stdexcept>
+
+#include "common/numeric.h"
+#include "params/control_text.h"
+#include "params/param_text.h"
+
+namespace pilo::mlt {
+
+namespace {
+
+bool HasValue(PF_ParamType type)
+{
+    switch (type) {
+    case PF_Param_POPUP:
+    case PF_Param_CHECKBOX:
+    case PF_Param_COLOR:
+    case PF_Param_POINT:
+    case PF_Param_ANGLE:
+    case PF_Param_SLIDER:
+    case PF_Param_FLOAT_SLIDER: return true;
+    default: return false;
+    }
+}
+
+// Popups and checkboxes hold their value from key to key.
+bool Held(PF_ParamType type)
+{
+    return type == PF_Param_POPUP || type == PF_Param_CHECKBOX;
+}
+
+// A value as up to three numbers, the form MLT interpolates (as a rectangle's x, y and w).
+mlt_rect Numbers(const PF_ParamDef& value)
+{
+    mlt_rect r = {0, 0, 0, 0, 0};
+    switch (value.param_type) {
+    case PF_Param_POPUP: r.x = value.u.pd.value; break;
+    case PF_Param_CHECKBOX: r.x = value.u.bd.value; break;
+    case PF_Param_SLIDER: r.x = value.u.sd.value; break;
+    case PF_Param_FLOAT_SLIDER: r.x = value.u.fs_d.value; break;
+    case PF_Param_ANGLE: r.x = FixedToDouble(value.u.ad.value); break;
+    case PF_Param_POINT:
+        r.x = FixedToDouble(value.u.td.x_value);
+        r.y = FixedToDouble(value.u.td.y_value);
+        break;
+    case PF_Param_COLOR:
+        r.x = value.u.cd.value.red;
+        r.y = value.u.cd.value.green;
+        r.w = value.u.cd.value.blue;
+        break;
+    default: break;
+    }
+    return r;
+}
+
+A_u_char Channel(double v)
+{
+    return static_cast<A_u_char>(std::clamp(std::floor(v + 0.5), 0.0, 255.0));
+}
+
+// The control's value for interpolated numbers: whole numbers rounded, numbers kept within the valid range
+// (a smooth curve may overshoot its keys).
+PF_ParamDef FromNumbers(const PF_ParamDef& def, const mlt_rect& r)
+{
+    PF_ParamDef value = def;
+    switch (def.param_type) {
+    case PF_Param_POPUP: value.u.pd.value = static_cast<A_long>(std::lround(r.x)); break;
+    case PF_Param_CHECKBOX: value.u.bd.value = r.x != 0 ? 1 : 0; break;
+    case PF_Param_SLIDER:
+        value.u.sd.value = static_cast<A_long>(
+            std::clamp(std::floor(r.x + 0.5), double(def.u.sd.valid_min), double(def.u.sd.valid_max)));
+        break;
+    case PF_Param_FLOAT_SLIDER:
+        value.u.fs_d.value = std::clamp(r.x, double(def.u.fs_d.valid_min), double(def.u.fs_d.valid_max));
+        break;
+    case PF_Param_ANGLE: value.u.ad.value = RoundToFixed(r.x); break;
+    case PF_Param_POINT:
+        value.u.td.x_value = RoundToFixed(r.x);
+        value.u.td.y_value = RoundToFixed(r.y);
+        break;
+    case PF_Param_COLOR:
+        value.u.cd.value.red = Channel(r.x);
+        value.u.cd.value.green = Channel(r.y);
+        value.u.cd.value.blue = Channel(r.w);
+        break;
+    default: break;
+    }
+    return value;
+}
+
+std::string Trim(const std::string& text)
+{
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) return "";
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// One number of a point or rectangle: pixels, or a percentage of `extent`; false for anything else.
+bool PartInPixels(const std::string& part, A_long extent, double& pixels)
+{
+    const bool percent = !part.empty() && part.back() == '%';
+    if (!ParseFiniteNumber(percent ? part.substr(0, part.size() - 1) : part, pixels)) return false;
+    if (percent) pixels = pixels / 100.0 * extent;
+    return true;
+}
+
+std::string Exact(double value)
+{
+    char text[40];
+    std::snprintf(text, sizeof text, "%.17g", value);
+    return text;
+}
+
+// Frees an MLT animation and the properties it holds.
+struct AnimationOwner {
+    mlt_animation animation;
+    ~AnimationOwner() { mlt_animation_close(animation); }
+};
+
+// Closes an MLT property.
+struct PropertyOwner {
+    mlt_property property = mlt_property_init();
+    ~PropertyOwner() { mlt_property_close(property); }
+};
+
+}  // namespace
+
+std::vector<int> ServiceControls(const ParamStore& store, int skip_index)
+{
+    std::vector<int> out;
+    for (int i = 1; i < store.size(); ++i)
+        if (i != skip_index && HasValue(store.at(i).def.param_type)) out.push_back(i);
+    return out;
+}
+
+std::string PointText(const std::string& text, A_long width, A_long height)
+{
+    std::vector<std::string> parts;
+    std::string part;
+    for (const char c : text + " ") {
+        if (c == ',' || c == ' ' || c == '\t') {
+            if (!part.empty()) parts.push_back(part);
+            part.clear();
+            continue;
+        }
+        part += c;
+    }
+    // A comma between two blanks-separated numbers ("1, 2") leaves no empty part; two commas in a row would.
+    const size_t commas = static_cast<size_t>(std::count(text.begin(), text.end(), ','));
+    if (commas > 1 || (commas == 1 && parts.size() != 2)) return text;
+    if (parts.size() == 2) return parts[0] + "," + parts[1];
+    if (parts.size() != 4 && parts.size() != 5) return text;
+    double x = 0, y = 0, w = 0, h = 0;
+    if (!PartInPixels(parts[0], width, x) || !PartInPixels(parts[1], height, y) || !PartInPixels(parts[2], width, w) ||
+        !PartInPixels(parts[3], height, h))
+        return text;
+    return Exact(x + w / 2) + "," + Exact(y + h / 2);
+}
+
+ControlValue::ControlValue(const PF_ParamDef& def) : def_(def) {}
+
+ControlValue::ControlValue(ControlValue&& other) noexcept : def_(other.def_), keys_(other.keys_)
+{
+    other.keys_ = nullptr;
+}
+
+ControlValue& ControlValue::operator=(ControlValue&& other) noexcept
+{
+    if (this != &other) {
+        mlt_animation_close(keys_);
+        def_ = other.def_;
+        keys_ = other.keys_;
+        other.keys_ = nullptr;
+    }
+    return *this;
+}
+
+ControlValue::~ControlValue()
+{
+    mlt_animation_close(keys_);
+}
+
+ControlValue ControlValue::Default(const ParamEntry& entry, A_long width, A_long height)
+{
+    return ControlValue(DefaultControlValue(entry, width, height));
+}
+
+ControlValue ControlValue::Parse(const ParamEntry& entry, const std::string& text, A_long width, A_long height,
+                                 const AnimationClock& clock)
+{
+    const auto parse = [&](const std::string& value) {
+        const std::string shown = entry.name + "=" + value;
+        const bool point = entry.def.param_type == PF_Param_POINT;
+        return ParseControlText(entry, point ? PointText(value, width, height) : Trim(value), width, height, shown);
+    };
+    if (text.find('=') == std::string::npos) return ControlValue(parse(text));
+
+    // Keyframes: MLT reads their times and kinds; each value is checked here, and the numbers it stands for
+    // make the animation that is interpolated.
+    AnimationOwner written{mlt_animation_new()};
+    mlt_animation_parse(written.animation, text.c_str(), clock.length, clock.fps, nullptr);
+    const int count = mlt_animation_key_count(written.animation);
+    if (count < 1) throw std::invalid_argument("'" + entry.name + "=" + text + "' holds no keyframe");
+    ControlValue value(entry.def);
+    value.keys_ = mlt_animation_new();
+    for (int i = 0; i < count; ++i) {
+        PropertyOwner key;
+        mlt_animation_item_s item{};
+        item.property = key.property;
+        if (mlt_animation_key_get(written.animation, &item, i) != 0) continue;
+        const char* key_text = mlt_property_get_string(item.property);
+        const PF_ParamDef parsed = parse(key_text ? key_text : "");
+        PropertyOwner numbers;
+        mlt_property_set_rect(numbers.property, Numbers(parsed));
+        mlt_animation_item_s number_item{};
+        number_item.is_key = 1;
+        number_item.frame = item.frame;
+        number_item.keyframe_type = Held(entry.def.param_type) ? mlt_keyframe_discrete : item.keyframe_type;
+        number_item.property = numbers.property;
+        mlt_animation_insert(value.keys_, &number_item);
+    }
+    mlt_animation_interpolate(value.keys_);
+    return value;
+}
+
+PF_ParamDef ControlValue::At(int position) const
+{
+    if (!keys_) return def_;
+    PropertyOwner at;
+    mlt_property_set_rect(at.property, mlt_rect{0, 0, 0, 0, 0});  // asks for a rectangle's interpolation
+    mlt_animation_item_s item{};
+    item.property = at.property;
+    if (mlt_animation_get_item(keys_, &item, position) != 0) return def_;
+    return FromNumbers(def_, mlt_property_get_rect(at.property, nullptr));
+}
+
+}  // namespace pilo::mlt

@@ -1,0 +1,230 @@
+// Writes MLT's description of the service pilo_gradient (what `melt -query "filter=pilo_gradient"` shows) from
+// the effect's own parameter definitions:
+//   pilo-mlt-metadata OUT.yml
+//   pilo-mlt-metadata --markdown      (the README's table of properties, on standard output)
+#include <charconv>
+#include <cstdio>
+#include <exception>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "common/numeric.h"
+#include "common/params.h"
+#include "controls.h"
+#include "file_output.h"
+#include "linked_effect.h"
+#include "params/control_text.h"
+#include "params/param_text.h"
+#include "plugin_info.h"
+
+namespace {
+
+using pilo::ParamEntry;
+
+// Shortest text that reads back as the same double.
+std::string Number(double value)
+{
+    char text[32];
+    const auto [end, error] = std::to_chars(text, text + sizeof text, value);
+    return error == std::errc{} ? std::string(text, end) : "0";
+}
+
+// A YAML scalar in double quotes. MLT's reader takes the text between them as it is, with no escapes, so the
+// text may hold neither a double quote nor a backslash.
+std::string Quoted(std::string_view text)
+{
+    if (text.find_first_of("\"\\\n") != std::string_view::npos)
+        throw std::invalid_argument("no YAML scalar for MLT can hold '" + std::string(text) + "'");
+    std::string out(1, '"');
+    out.append(text);
+    out += '"';
+    return out;
+}
+
+std::string Description(const ParamEntry& entry)
+{
+    const PF_ParamDef& def = entry.def;
+    switch (def.param_type) {
+    case PF_Param_POPUP: return "One of the values listed, by name (or its number in the list, from 1).";
+    case PF_Param_CHECKBOX: return "on or off (1 or 0).";
+    case PF_Param_COLOR: return "#RRGGBB.";
+    case PF_Param_POINT:
+        return "x,y in the profile's pixels (from the top left corner), or x%,y% of the frame; also 'x y', and "
+               "a rectangle 'x y w h' stands for its centre. The same place at every preview size.";
+    case PF_Param_ANGLE: return "Degrees, clockwise; beyond 360 turns further.";
+    case PF_Param_SLIDER: return "A whole number; keyframes between whole numbers round to the nearest.";
+    default: break;
+    }
+    return "";
+}
+
+// The unit shown after a number.
+std::string Unit(int index, const PF_ParamDef& def)
+{
+    if (def.param_type == PF_Param_ANGLE) return "degrees";
+    if (def.param_type == PF_Param_POINT) return "pixels";
+    if (def.param_type == PF_Param_FLOAT_SLIDER && (def.u.fs_d.display_flags & PF_ValueDisplayFlag_PERCENT))
+        return "%";
+    switch (index) {
+    case PARAM_SIZE: return "pixels";
+    case PARAM_OFFSET: return "spans";
+    case PARAM_SPEED: return "spans/second";
+    default: return "";
+    }
+}
+
+// The value's form, for the README's table.
+std::string Form(const ParamEntry& entry)
+{
+    switch (entry.def.param_type) {
+    case PF_Param_POPUP: {
+        std::string choices;
+        for (const std::string& choice : entry.choices)
+            if (choice != "(-") choices += (choices.empty() ? "" : ", ") + choice;
+        return "one of: " + choices;
+    }
+    case PF_Param_CHECKBOX: return "on or off";
+    case PF_Param_COLOR: return "#RRGGBB";
+    case PF_Param_POINT: return "x,y or x%,y%";
+    case PF_Param_ANGLE: return "number";
+    case PF_Param_SLIDER:
+        return "whole number " + Number(entry.def.u.sd.valid_min) + ".." + Number(entry.def.u.sd.valid_max);
+    case PF_Param_FLOAT_SLIDER:
+        return "number " + Number(entry.def.u.fs_d.valid_min) + ".." + Number(entry.def.u.fs_d.valid_max);
+    default: return "";
+    }
+}
+
+std::string DefaultText(const ParamEntry& entry)
+{
+    const PF_ParamDef& def = entry.def;
+    if (def.param_type == PF_Param_POINT)
+        return Number(FixedToDouble(def.u.td.x_dephault)) + "%," + Number(FixedToDouble(def.u.td.y_dephault)) + "%";
+    return pilo::FormatParamValue(entry, pilo::DefaultControlValue(entry, 100, 100));
+}
+
+// One row of the README's table of properties.
+std::string MarkdownRow(int index, const ParamEntry& entry)
+{
+    const PF_ParamType type = entry.def.param_type;
+    const bool held = type == PF_Param_POPUP || type == PF_Param_CHECKBOX;
+    return "| " + entry.name + " | " + Form(entry) + " | " + Unit(index, entry.def) + " | `" + DefaultText(entry) +
+           "` | " + (held ? "held" : "interpolated") + " |\n";
+}
+
+std::string Parameter(int index, const ParamEntry& entry)
+{
+    const PF_ParamDef& def = entry.def;
+    const PF_ParamDef dephault = pilo::DefaultControlValue(entry, 100, 100);
+    std::string out = "  - identifier: " + Quoted(entry.name) + "\n    title: " + Quoted(entry.name) + "\n";
+    std::string description = Description(entry);
+    std::string type, widget, extra;
+    bool animates = true;
+    switch (def.param_type) {
+    case PF_Param_POPUP:
+        type = "string";
+        widget = "combo";
+        animates = false;
+        extra += "    values:\n";
+        for (const std::string& choice : entry.choices)
+            if (choice != "(-") extra += "      - " + Quoted(choice) + "\n";
+        break;
+    case PF_Param_CHECKBOX:
+        type = "boolean";
+        widget = "checkbox";
+        animates = false;
+        break;
+    case PF_Param_COLOR:
+        type = "color";
+        widget = "color";
+        break;
+    case PF_Param_POINT:
+        type = "string";
+        widget = "text";
+        extra += "    format: x,y\n";
+        break;
+    case PF_Param_ANGLE:
+        type = "float";
+        widget = "spinner";
+        extra += "    scale: 1\n";
+        break;
+    case PF_Param_SLIDER:
+        type = "integer";
+        widget = "spinner";
+        extra += "    minimum: " + Number(def.u.sd.valid_min) + "\n    maximum: " + Number(def.u.sd.valid_max) + "\n";
+        break;
+    case PF_Param_FLOAT_SLIDER:
+        type = "float";
+        widget = "spinner";
+        extra += "    minimum: " + Number(def.u.fs_d.valid_min) + "\n    maximum: " + Number(def.u.fs_d.valid_max) +
+                 "\n    scale: " + Number(def.u.fs_d.precision) + "\n";
+        description += (description.empty() ? "" : " ") + std::string("Its slider spans ") +
+                       Number(def.u.fs_d.slider_min) + ".." + Number(def.u.fs_d.slider_max) + ".";
+        break;
+    default: break;
+    }
+    const std::string dephault_text = DefaultText(entry);
+    out += "    type: " + type + "\n";
+    if (!description.empty()) out += "    description: " + Quoted(description) + "\n";
+    out += "    default: " + Quoted(def.param_type == PF_Param_CHECKBOX ? (dephault.u.bd.value ? "1" : "0")
+                                                                       : dephault_text) +
+           "\n";
+    const std::string unit = Unit(index, def);
+    if (!unit.empty()) out += "    unit: " + Quoted(unit) + "\n";
+    out += extra;
+    out += "    mutable: yes\n    animation: " + std::string(animates ? "yes" : "no") + "\n    widget: " + widget + "\n";
+    return out;
+}
+
+std::string Yaml(const pilo::Host& host)
+{
+    std::string out =
+        "# MLT's description of the filter pilo_gradient, written by pilo-mlt-metadata from the effect's "
+        "parameters.\n"
+        "schema_version: 7.0\n"
+        "type: filter\n"
+        "identifier: pilo_gradient\n"
+        "title: " +
+        Quoted(pilo::embed::kPluginName) + "\nversion: " + Quoted("1.0.0") + "\ncreator: " +
+        Quoted(pilo::embed::kPluginAuthor) +
+        "\nlanguage: en\n"
+        "tags:\n  - Video\n"
+        "description: " +
+        Quoted(pilo::embed::kPluginExplanation) +
+        "\nnotes: " +
+        Quoted("Each property is a control named as the effect names it. Numbers are in the control's own unit, "
+               "points in the profile's pixels, so a preview at a reduced size shows the same picture. Numbers, "
+               "angles, points and colours take MLT's keyframes (0=100;24=500, ~= smooth, |= held); the filter's "
+               "time is its position (from its in point) over the profile's frame rate, for keyframes and Gradient "
+               "Speed alike. A value a control cannot take leaves the control as it was and is logged once.") +
+        "\nparameters:\n";
+    for (const int index : pilo::mlt::ServiceControls(host.params(), PARAM_POINTS_LIVE))
+        out += Parameter(index, host.params().at(index));
+    return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+try {
+    const bool markdown = argc == 2 && std::string_view(argv[1]) == "--markdown";
+    if (argc != 2 || (!markdown && argv[1][0] == '-')) {
+        std::fprintf(stderr, "usage: pilo-mlt-metadata OUT.yml   (or --markdown: the README's rows on standard output)\n");
+        return 2;
+    }
+    const auto host = pilo::embed::SetUpLinkedEffect();
+    if (!host) throw std::runtime_error("the effect could not be set up");
+    if (markdown) {
+        std::string rows;
+        for (const int index : pilo::mlt::ServiceControls(host->params(), PARAM_POINTS_LIVE))
+            rows += MarkdownRow(index, host->params().at(index));
+        std::fputs(rows.c_str(), stdout);
+        return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+    }
+    pilo::cli::WriteFileWhole(argv[1], Yaml(*host));
+    return 0;
+} catch (const std::exception& e) {
+    std::fprintf(stderr, "pilo-mlt-metadata: %s\n", e.what());
+    return 1;
+}

@@ -1,0 +1,221 @@
+#include "service.h"
+
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <numeric>
+#include <stdexcept>
+
+#include "common/params.h"
+#include "linked_effect.h"
+
+namespace pilo::mlt {
+
+namespace {
+
+const Host* TheEffect()
+{
+    static const std::unique_ptr<Host> effect = embed::SetUpLinkedEffect();
+    return effect.get();
+}
+
+FilterState* StateOf(mlt_filter filter)
+{
+    return static_cast<FilterState*>(filter->child);
+}
+
+// The frame's size against the profile's, as the host's downsample factor (1/2 for a half-size frame).
+PF_RationalScale Ratio(int frame, int profile)
+{
+    const int divisor = std::gcd(frame, profile);
+    return {static_cast<A_long>(frame / divisor), static_cast<A_u_long>(profile / divisor)};
+}
+
+int GetImage(mlt_frame frame, uint8_t** image, mlt_image_format* format, int* width, int* height, int writable)
+{
+    auto filter = static_cast<mlt_filter>(mlt_frame_pop_service(frame));
+    FilterState& state = *StateOf(filter);
+    *format = mlt_image_rgba;
+    const int error = mlt_frame_get_image(frame, image, format, width, height, 1);
+    (void)writable;
+    if (error || !*image) return error;
+    if (*format != mlt_image_rgba) {
+        state.ReportOnce("the frame came as " + std::string(mlt_image_format_name(*format)) +
+                         ", not rgba; it passes unchanged");
+        return 0;
+    }
+    mlt_profile profile = mlt_service_profile(MLT_FILTER_SERVICE(filter));
+    if (!profile || profile->width < 1 || profile->height < 1 || *width < 1 || *height < 1) {
+        state.ReportOnce("no profile size to place the gradient in; the frame passes unchanged");
+        return 0;
+    }
+    mlt_log_debug(MLT_FILTER_SERVICE(filter), "frame %dx%d, profile %dx%d\n", *width, *height, profile->width,
+                  profile->height);
+    try {
+        AnimationClock clock;
+        clock.fps = mlt_profile_fps(profile);
+        clock.length = static_cast<int>(mlt_filter_get_length2(filter, frame));
+        const int position = static_cast<int>(mlt_filter_get_position(filter, frame));
+        FrameSettings settings = state.SettingsAt(position, clock, profile->width, profile->height);
+        settings.seconds = clock.fps > 0 ? position / clock.fps : 0.0;
+
+        std::unique_ptr<embed::FrameRenderer> renderer = state.TakeRenderer();
+        renderer->SetLayer(profile->width, profile->height, Ratio(*width, profile->width),
+                           Ratio(*height, profile->height));
+        if (renderer->frame_width() != *width || renderer->frame_height() != *height)
+            throw std::invalid_argument("a frame of " + std::to_string(*width) + "x" + std::to_string(*height) +
+                                        " does not match its profile's " + std::to_string(profile->width) + "x" +
+                                        std::to_string(profile->height));
+        for (const auto& [index, value] : settings.values) renderer->host().params().SetValue(index, value);
+        auto* pixels = reinterpret_cast<uint32_t*>(*image);
+        const embed::FrameOutcome outcome =
+            renderer->Render(embed::UsableSeconds(settings.seconds), pixels, pixels);
+        state.ReturnRenderer(std::move(renderer));
+        if (!outcome.problem.empty()) state.ReportOnce(outcome.problem);
+    } catch (const std::exception& e) {
+        state.ReportOnce(std::string(e.what()) + "; the frame passes unchanged");
+    } catch (...) {
+        state.ReportOnce("the frame could not be rendered; it passes unchanged");
+    }
+    return 0;
+}
+
+mlt_frame Process(mlt_filter filter, mlt_frame frame)
+{
+    mlt_frame_push_service(frame, filter);
+    mlt_frame_push_get_image(frame, GetImage);
+    return frame;
+}
+
+void Close(mlt_filter filter)
+{
+    delete StateOf(filter);
+    filter->child = nullptr;
+    filter->close = nullptr;
+    filter->parent.close = nullptr;
+    mlt_service_close(&filter->parent);
+}
+
+}  // namespace
+
+FilterState::FilterState(const Host& set_up, mlt_filter filter) : set_up_(set_up), filter_(filter)
+{
+    for (const int index : ServiceControls(set_up.params(), PARAM_POINTS_LIVE))
+        properties_.push_back(Property{index, "", false, "", ControlValue::Default(set_up.params().at(index), 1, 1)});
+}
+
+void FilterState::Refresh(Property& property, const char* text, bool new_layer, const AnimationClock& clock)
+{
+    const ParamEntry& entry = set_up_.params().at(property.index);
+    if (new_layer) {
+        // Another layer size or clock: the text in use is read again (points in the new pixels, say).
+        try {
+            property.value = property.set ? ControlValue::Parse(entry, property.text, width_, height_, clock)
+                                          : ControlValue::Default(entry, width_, height_);
+        } catch (const std::exception&) {
+        }
+    }
+    if (text ? property.set && property.text == text : !property.set) return;
+    if (!text) {
+        property.value = ControlValue::Default(entry, width_, height_);
+        property.set = false;
+        property.text.clear();
+        property.refused.clear();
+        return;
+    }
+    if (property.refused == text && !new_layer) return;
+    try {
+        property.value = ControlValue::Parse(entry, text, width_, height_, clock);
+        property.text = text;
+        property.set = true;
+        property.refused.clear();
+    } catch (const std::exception& e) {
+        if (property.refused == text) return;
+        property.refused = text;
+        mlt_log_warning(MLT_FILTER_SERVICE(filter_), "%s = \"%s\": %s; the control keeps its value\n",
+                        entry.name.c_str(), text, e.what());
+    }
+}
+
+FrameSettings FilterState::SettingsAt(int position, const AnimationClock& clock, A_long width, A_long height)
+{
+    mlt_properties properties = MLT_FILTER_PROPERTIES(filter_);
+    std::vector<std::pair<bool, std::string>> texts;
+    texts.reserve(properties_.size());
+    mlt_service_lock(MLT_FILTER_SERVICE(filter_));
+    for (const Property& property : properties_) {
+        const char* text = mlt_properties_get(properties, set_up_.params().at(property.index).name.c_str());
+        texts.emplace_back(text != nullptr, text ? text : "");
+    }
+    mlt_service_unlock(MLT_FILTER_SERVICE(filter_));
+
+    FrameSettings settings;
+    settings.values.reserve(properties_.size());
+    std::lock_guard lock(mutex_);
+    const bool new_layer =
+        width != width_ || height != height_ || clock.length != clock_.length || clock.fps != clock_.fps;
+    width_ = width;
+    height_ = height;
+    clock_ = clock;
+    for (size_t i = 0; i < properties_.size(); ++i) {
+        Refresh(properties_[i], texts[i].first ? texts[i].second.c_str() : nullptr, new_layer, clock);
+        settings.values.emplace_back(properties_[i].index, properties_[i].value.At(position));
+    }
+    return settings;
+}
+
+std::unique_ptr<embed::FrameRenderer> FilterState::TakeRenderer()
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (!idle_.empty()) {
+            auto renderer = std::move(idle_.back());
+            idle_.pop_back();
+            return renderer;
+        }
+    }
+    return std::make_unique<embed::FrameRenderer>(set_up_);
+}
+
+void FilterState::ReturnRenderer(std::unique_ptr<embed::FrameRenderer> renderer)
+{
+    std::lock_guard lock(mutex_);
+    idle_.push_back(std::move(renderer));
+}
+
+void FilterState::ReportOnce(const std::string& problem)
+{
+    std::lock_guard lock(mutex_);
+    if (reported_) return;
+    reported_ = true;
+    mlt_log_error(MLT_FILTER_SERVICE(filter_), "%s\n", problem.c_str());
+}
+
+void* CreateFilter(mlt_profile, mlt_service_type, const char*, const void*)
+{
+    const Host* effect = TheEffect();
+    if (!effect) {
+        mlt_log_error(nullptr, "pilo_gradient: the effect could not be set up\n");
+        return nullptr;
+    }
+    mlt_filter filter = mlt_filter_new();
+    if (!filter) return nullptr;
+    try {
+        filter->child = new FilterState(*effect, filter);
+    } catch (...) {
+        mlt_filter_close(filter);
+        return nullptr;
+    }
+    filter->process = Process;
+    filter->close = Close;
+    return filter;
+}
+
+mlt_properties ServiceMetadata(mlt_service_type, const char*, void* file)
+{
+    char path[PATH_MAX];
+    std::snprintf(path, sizeof path, "%s/pilo/%s", mlt_environment("MLT_DATA"), static_cast<const char*>(file));
+    return mlt_properties_parse_yaml(path);
+}
+
+}  // namespace pilo::mlt

@@ -1,0 +1,66 @@
+// The filter service pilo_gradient: one filter's state, shared by the frames it renders at once. Property
+// values are read under one lock and kept parsed; the pixel work runs on renderers taken from a pool, so
+// frames render concurrently with nothing mutable shared.
+#pragma once
+
+#include <framework/mlt.h>
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "controls.h"
+#include "core/host.h"
+#include "frame_renderer.h"
+
+namespace pilo::mlt {
+
+// What one frame renders with: the controls' values at its position.
+struct FrameSettings {
+    std::vector<std::pair<int, PF_ParamDef>> values;  // (the effect's parameter index, value)
+    double seconds = 0;
+};
+
+// MLT's constructor of the filter (null when the effect cannot be set up), and the reader of its description
+// (`file` in pilo/ of MLT's data folder).
+void* CreateFilter(mlt_profile profile, mlt_service_type type, const char* id, const void* arg);
+mlt_properties ServiceMetadata(mlt_service_type type, const char* id, void* file);
+
+class FilterState {
+public:
+    FilterState(const Host& set_up, mlt_filter filter);
+
+    // The controls' values at `position` from the properties' current text, on a layer of width × height.
+    // A text a control cannot take leaves it as it was and is logged once.
+    FrameSettings SettingsAt(int position, const AnimationClock& clock, A_long width, A_long height);
+
+    // A renderer from the pool (made when none is idle) and back.
+    std::unique_ptr<embed::FrameRenderer> TakeRenderer();
+    void ReturnRenderer(std::unique_ptr<embed::FrameRenderer> renderer);
+
+    // Logs `problem` through MLT's log, once per filter.
+    void ReportOnce(const std::string& problem);
+
+private:
+    struct Property {
+        int index = 0;
+        std::string text;      // the text `value` was read from
+        bool set = false;      // the property held text
+        std::string refused;   // the last text refused (logged once)
+        ControlValue value;
+    };
+    // Brings `property` up to the property's `text` (null: not set) on the layer and clock now in use.
+    void Refresh(Property& property, const char* text, bool new_layer, const AnimationClock& clock);
+
+    const Host& set_up_;
+    mlt_filter filter_;
+    std::mutex mutex_;
+    std::vector<Property> properties_;
+    A_long width_ = 0, height_ = 0;  // the layer the values were read for
+    AnimationClock clock_;
+    std::vector<std::unique_ptr<embed::FrameRenderer>> idle_;
+    bool reported_ = false;
+};
+
+}  // namespace pilo::mlt
