@@ -4,10 +4,11 @@
 
 namespace pilo {
 
-void FaultInjector::FailCall(const std::string& site, int nth, PF_Err code, FaultMode mode)
+void FaultInjector::FailCall(const std::string& site, int64_t nth, PF_Err code, FaultMode mode)
 {
     std::lock_guard lock(mutex_);
     rules_.emplace(site, Rule{nth, code, mode});
+    Rearm();
 }
 
 void FaultInjector::Clear()
@@ -15,6 +16,7 @@ void FaultInjector::Clear()
     std::lock_guard lock(mutex_);
     rules_.clear();
     counts_.clear();
+    Rearm();
 }
 
 void FaultInjector::ResetCounts()
@@ -23,10 +25,19 @@ void FaultInjector::ResetCounts()
     counts_.clear();
 }
 
-FaultDecision FaultInjector::Check(const std::string& site)
+void FaultInjector::Rearm()
 {
+    armed_.store(recording_ || !rules_.empty(), std::memory_order_release);
+}
+
+FaultDecision FaultInjector::CheckArmed(std::string_view site_prefix, std::string_view site_suffix)
+{
+    std::string site;
+    site.reserve(site_prefix.size() + site_suffix.size());
+    site.append(site_prefix).append(site_suffix);
     std::lock_guard lock(mutex_);
-    const int occurrence = ++counts_[site];
+    int64_t& count = counts_[site];
+    const int64_t occurrence = ++count;
     if (recording_) trace_.push_back({site, occurrence});
     auto [first, last] = rules_.equal_range(site);
     for (auto it = first; it != last; ++it) {
@@ -43,12 +54,14 @@ void FaultInjector::StartRecording()
     trace_.clear();
     counts_.clear();
     recording_ = true;
+    Rearm();
 }
 
 std::vector<CallRecord> FaultInjector::StopRecording()
 {
     std::lock_guard lock(mutex_);
     recording_ = false;
+    Rearm();
     return std::move(trace_);
 }
 

@@ -4,9 +4,13 @@
 // "alloc" for an allocation the host can refuse.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "hostapi.h"
@@ -27,19 +31,25 @@ struct FaultDecision {
 
 struct CallRecord {
     std::string site;
-    int occurrence;  // 1-based count of calls to this site so far
+    int64_t occurrence;  // 1-based count of calls to this site so far
 };
 
 class FaultInjector {
 public:
-    // Fails the nth call (1-based) of the site; nth 0 fails every call.
-    void FailCall(const std::string& site, int nth, PF_Err code, FaultMode mode = FaultMode::ErrorCode);
+    // Fails the nth call (1-based, counted while armed) of the site; nth 0 fails every call.
+    void FailCall(const std::string& site, int64_t nth, PF_Err code, FaultMode mode = FaultMode::ErrorCode);
     void WithholdSuite(const std::string& name) { FailCall("suite:" + name, 0, 1, FaultMode::ErrorCode); }
     void Clear();
 
-    // Every host entry point asks before doing its work; the call is counted and recorded.
-    // A Throw fault throws std::runtime_error from here.
-    FaultDecision Check(const std::string& site);
+    // Every host entry point asks before doing its work; the site is `site` followed by `site_suffix`. While
+    // a fault or a recording is armed the call is counted and recorded, and a Throw fault throws
+    // std::runtime_error from here. With nothing armed the answer is "no fault" at the cost of one atomic
+    // load: no string, no lock, no count.
+    FaultDecision Check(std::string_view site, std::string_view site_suffix = {})
+    {
+        if (!armed_.load(std::memory_order_acquire)) return {};
+        return CheckArmed(site, site_suffix);
+    }
 
     void StartRecording();
     std::vector<CallRecord> StopRecording();
@@ -47,13 +57,17 @@ public:
 
 private:
     struct Rule {
-        int nth;
+        int64_t nth;
         PF_Err code;
         FaultMode mode;
     };
+    FaultDecision CheckArmed(std::string_view site, std::string_view site_suffix);
+    void Rearm();  // with mutex_ held
+
+    std::atomic<bool> armed_{false};
     std::mutex mutex_;
-    std::multimap<std::string, Rule> rules_;
-    std::map<std::string, int> counts_;
+    std::multimap<std::string, Rule, std::less<>> rules_;
+    std::map<std::string, int64_t, std::less<>> counts_;
     bool recording_ = false;
     std::vector<CallRecord> trace_;
 };

@@ -25,18 +25,24 @@ CurrentHostScope::~CurrentHostScope()
     tl_current_host = previous_;
 }
 
-HostCall EnterCall(const std::string& site, Host& host)
+HostCall EnterCall(std::string_view site, Host& host)
 {
     return HostCall{&host, host.faults().Check(site)};
 }
 
-HostCall EnterCall(const std::string& site)
+HostCall EnterCall(std::string_view site)
 {
     Host* host = CurrentHost();
     return host ? EnterCall(site, *host) : HostCall{};
 }
 
-HostCall EnterCall(const std::string& site, PF_ProgPtr effect_ref)
+HostCall EnterCall(std::string_view site, std::string_view site_suffix)
+{
+    Host* host = CurrentHost();
+    return host ? HostCall{host, host->faults().Check(site, site_suffix)} : HostCall{};
+}
+
+HostCall EnterCall(std::string_view site, PF_ProgPtr effect_ref)
 {
     Host* host = CurrentHost();
     if (!host || !effect_ref || effect_ref != host->effect_ref()) return HostCall{};

@@ -3,7 +3,7 @@
 // fault a test injected there. How a fault shows depends on what the call does, and is named here once.
 #pragma once
 
-#include <string>
+#include <string_view>
 
 #include "core/fault_injector.h"
 #include "hostapi.h"
@@ -46,10 +46,13 @@ struct HostCall {
 };
 
 // For the host whose command runs on this thread.
-HostCall EnterCall(const std::string& site);
+HostCall EnterCall(std::string_view site);
+// The same for the site `site` followed by `site_suffix` ("suite:" and a suite's name), joined only when the
+// host's faults are armed.
+HostCall EnterCall(std::string_view site, std::string_view site_suffix);
 // For the host the effect names by its effect_ref, which must be the one whose command runs on this thread.
-HostCall EnterCall(const std::string& site, PF_ProgPtr effect_ref);
+HostCall EnterCall(std::string_view site, PF_ProgPtr effect_ref);
 // For a host the caller already holds (registration's refcon, an overlay session's host).
-HostCall EnterCall(const std::string& site, Host& host);
+HostCall EnterCall(std::string_view site, Host& host);
 
 }  // namespace pilo

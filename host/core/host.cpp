@@ -43,7 +43,7 @@ SPErr AcquireSuite(const char* name, A_long version, const void** suite)
 {
     if (suite) *suite = nullptr;
     if (!name || !suite) return kSPSuiteNotFoundError;
-    const HostCall call = EnterCall(std::string("suite:") + name);
+    const HostCall call = EnterCall("suite:", name);
     if (!call) return kSPSuiteNotFoundError;
     if (call.Refused())
         return call.WithoutResult() ? 0 : (call.fault.code ? call.fault.code : kSPSuiteNotFoundError);

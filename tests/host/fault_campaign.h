@@ -29,7 +29,7 @@ const char* ModeName(Mode mode);
 
 struct FaultPoint {
     std::string site;
-    int occurrence = 0;  // 1-based, per site, within the command
+    int64_t occurrence = 0;  // 1-based, per site, within the command
 };
 
 // What a host can observe, by name: values written back, flags, messages, UI state, pixels, strokes.
