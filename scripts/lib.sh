@@ -8,7 +8,7 @@ JOBS="${JOBS:-$(nproc)}"
 PILO_PACKAGES=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  libtbb-dev libopenimageio-dev openimageio-tools fonts-dejavu-core libcairo2-dev libcli11-dev
+  libtbb-dev libopenimageio-dev openimageio-tools fonts-dejavu-core libcairo2-dev libcli11-dev nlohmann-json3-dev
   clang libclang-rt-14-dev
   ffmpeg melt frei0r-plugins-dev libxml2-utils libmlt-dev libmlt++-dev
 )

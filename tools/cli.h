@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
 
 #include "core/host.h"
 #include "render/world.h"
@@ -55,6 +56,11 @@ std::unique_ptr<Feature> MakeControlsFeature();
 int FindParam(const Host& host, const std::string& name);
 // "NAME=VALUE" split at the first '='; a UsageError naming `option` if the text has no name or no '='.
 std::pair<std::string, std::string> SplitAssignment(const std::string& text, const std::string& option);
+// A listing as JSON text, indented for reading; text that is not UTF-8 is replaced, never a failure.
+inline std::string JsonText(const nlohmann::ordered_json& json)
+{
+    return json.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
 // Rendering frames and sequences to image files (-o).
 std::unique_ptr<Feature> MakeRenderFeature();
 // The effect's overlay over rendered frames (--overlay) and as JSON (--overlay-json).

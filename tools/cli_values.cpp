@@ -1,5 +1,6 @@
 #include "cli_values.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -23,8 +24,8 @@ std::string Number(double value)
     return buffer;
 }
 
-// Largest magnitude of a 16.16 fixed-point value (points in pixels, angles in degrees).
-constexpr double kFixedLimit = 32767.0;
+// Largest magnitude of a 16.16 fixed-point value (points in pixels, angles in degrees), as shown.
+constexpr double kFixedLimit = 32767.99998;
 
 // "x,y" with each part in pixels or "N%" of the layer's width or height.
 std::string PointInPixels(const Host& host, const std::string& text, const std::string& shown)
@@ -50,9 +51,10 @@ CLI::Validator WholeNumber(long min, long max)
 {
     return CLI::Validator(
         [min, max](std::string& text) -> std::string {
-            long value = 0;
-            if (!ParseWholeNumber(text, value)) return Quoted(text) + " is not a whole number";
-            if (value < min || value > max)
+            long long value = 0;
+            const NumberText reading = ReadWholeNumber(text, value);
+            if (reading == NumberText::kNotANumber) return Quoted(text) + " is not a whole number";
+            if (reading != NumberText::kOk || value < min || value > max)
                 return Quoted(text) + " is outside " + std::to_string(min) + ".." + std::to_string(max);
             return "";
         },
@@ -64,7 +66,8 @@ CLI::Validator GreaterThanZero()
     return CLI::Validator(
         [](std::string& text) -> std::string {
             double value = 0;
-            if (!ParseFiniteNumber(text, value)) return Quoted(text) + " is not a finite number";
+            if (const NumberText reading = ReadNumber(text, value); reading != NumberText::kOk)
+                return Quoted(text) + " " + NumberTextProblem(reading);
             if (!(value > 0)) return "must be greater than 0";
             return "";
         },
@@ -76,7 +79,8 @@ CLI::Validator FiniteNumber()
     return CLI::Validator(
         [](std::string& text) -> std::string {
             double value = 0;
-            return ParseFiniteNumber(text, value) ? "" : Quoted(text) + " is not a finite number";
+            const NumberText reading = ReadNumber(text, value);
+            return reading == NumberText::kOk ? "" : Quoted(text) + " " + NumberTextProblem(reading);
         },
         "");
 }
@@ -119,12 +123,17 @@ PF_ParamDef ParseControlValue(const Host& host, int index, const std::string& va
         break;
     case PF_Param_POINT:
     case PF_Param_ANGLE: {
-        // Fixed point saturates; a value it cannot hold is refused rather than moved.
-        const PF_Fixed limit = RoundToFixed(kFixedLimit);
+        // Fixed point saturates; a value it cannot hold is refused rather than moved. The whole 16.16 range
+        // counts, so the centre of the widest layer (32767.5 on 65535 pixels) is taken.
         const bool point = def.param_type == PF_Param_POINT;
         const PF_Fixed a = point ? parsed.u.td.x_value : parsed.u.ad.value;
         const PF_Fixed b = point ? parsed.u.td.y_value : 0;
-        if (a > limit || a < -limit || b > limit || b < -limit) throw outside(-kFixedLimit, kFixedLimit);
+        const auto saturated = [](PF_Fixed v) {
+            return v == std::numeric_limits<PF_Fixed>::max() || v == std::numeric_limits<PF_Fixed>::min();
+        };
+        if (saturated(a) || saturated(b))
+            throw UsageError(Quoted(shown) + " is outside " + Number(-kFixedLimit) + ".." + Number(kFixedLimit) +
+                             (point ? " pixels, what a point holds (16.16 fixed point)" : " degrees"));
         break;
     }
     case PF_Param_COLOR:
@@ -137,6 +146,80 @@ PF_ParamDef ParseControlValue(const Host& host, int index, const std::string& va
         break;
     }
     return parsed;
+}
+
+namespace {
+
+// A whole number of at most `most` digits at the start of `text`; `used` gets the digit count (0 if none).
+long long LeadingNumber(const std::string& text, size_t& used, size_t most = 18)
+{
+    used = 0;
+    long long value = 0;
+    while (used < text.size() && used < most && text[used] >= '0' && text[used] <= '9')
+        value = value * 10 + (text[used++] - '0');
+    return value;
+}
+
+}  // namespace
+
+std::pair<long long, long long> ParseFrames(const std::string& text)
+{
+    size_t used = 0;
+    const long long first = LeadingNumber(text, used);
+    long long last = first;
+    bool ok = used > 0;
+    if (ok && used < text.size()) {
+        size_t more = 0;
+        ok = text[used] == '-';
+        if (ok) last = LeadingNumber(text.substr(used + 1), more);
+        ok = ok && more > 0 && used + 1 + more == text.size();
+    }
+    if (!ok) {
+        // Eighteen digits always fit 64 bits; more are refused rather than cut.
+        const bool digits = !text.empty() && text.find_first_not_of("0123456789-") == std::string::npos;
+        throw UsageError(digits && text.size() > 18 ? "--frames '" + text + "': frame numbers have at most 18 digits"
+                                                    : "--frames expects 'A-B', got '" + text + "'");
+    }
+    if (last < first) throw UsageError("--frames: the last frame comes before the first in '" + text + "'");
+    return {first, last};
+}
+
+std::optional<std::string> FramePath(const std::string& pattern, long long frame)
+{
+    const auto digits = [frame](size_t width) {
+        char text[48];
+        std::snprintf(text, sizeof text, "%0*lld", static_cast<int>(std::min<size_t>(width, 20)), frame);
+        return std::string(text);
+    };
+    const size_t slash = pattern.rfind('/');
+    for (size_t at = slash == std::string::npos ? 0 : slash + 1; at < pattern.size(); ++at) {
+        if (pattern[at] == '#') {
+            size_t end = at;
+            while (end < pattern.size() && pattern[end] == '#') ++end;
+            return pattern.substr(0, at) + digits(end - at) + pattern.substr(end);
+        }
+        if (pattern[at] != '%') continue;
+        size_t end = at + 1;
+        size_t width = 0;
+        if (end < pattern.size() && pattern[end] == '0') {
+            size_t used = 0;
+            width = static_cast<size_t>(LeadingNumber(pattern.substr(end + 1), used, 9));
+            if (used == 0) continue;
+            end += 1 + used;
+        }
+        if (end >= pattern.size() || pattern[end] != 'd') continue;
+        return pattern.substr(0, at) + digits(width) + pattern.substr(end + 1);
+    }
+    return std::nullopt;
+}
+
+long long FrameNumber(double seconds, double fps, const std::string& what)
+{
+    const double number = std::floor(seconds * fps + 1e-9);
+    // Doubles below 2^63 in magnitude convert exactly.
+    if (!(std::fabs(number) < 0x1p63))
+        throw UsageError(what + ": the frame number " + Number(seconds * fps) + " does not fit in 64 bits");
+    return static_cast<long long>(number);
 }
 
 void CheckTime(const Host& host, double seconds, const std::string& what)

@@ -32,7 +32,9 @@ public:
                                      "Set a control: 'NAME=VALUE'. Popups by choice or number, points 'x,y' in "
                                      "layer pixels or 'x%,y%' of the layer, angles in degrees, colours "
                                      "'#RRGGBB', checkboxes on|off, numbers within the control's valid range");
-        key_option_ = app.add_option("--key", keys_, "Add a keyframe: 'NAME@SECONDS=VALUE'");
+        key_option_ = app.add_option("--key", keys_,
+                                     "Add a keyframe: 'NAME@SECONDS=VALUE'. Once a control has keyframes they decide "
+                                     "its value (a --set given before is replaced, as turning on a stopwatch does)");
         edit_option_ = app.add_option("--edit", edits_,
                                       "Change a control as a user would: 'NAME=VALUE'; the effect may adjust "
                                       "other controls in response");
@@ -78,8 +80,19 @@ private:
     {
         const auto [name, value] = SplitAssignment(text, "--set");
         const int index = FindParam(host, name);
+        RefuseIfKeyed(host, index, "--set", text);
         host.params().SetValue(index, ParseControlValue(host, index, value, text));
         return index;
+    }
+
+    // Keyframes decide a keyed control's value at every time, so a plain value given after them would be
+    // lost; the user says which keyframe they mean instead.
+    static void RefuseIfKeyed(const Host& host, int index, const std::string& option, const std::string& text)
+    {
+        if (host.params().KeyframeCount(index) == 0) return;
+        const std::string& name = host.params().at(index).name;
+        throw UsageError(option + " '" + text + "': '" + name + "' has keyframes (--key), which decide its value " +
+                         "at every time; give this value as a keyframe: --key '" + name + "@SECONDS=VALUE'");
     }
 
     static void Key(Host& host, const std::string& text)
@@ -103,6 +116,7 @@ private:
     {
         const auto [name, value] = SplitAssignment(text, "--edit");
         const int index = FindParam(host, name);
+        RefuseIfKeyed(host, index, "--edit", text);
         Report("changing '" + name + "'", user.Edit(index, ParseControlValue(host, index, value, text)));
     }
 
@@ -125,22 +139,17 @@ private:
     {
         const ParamStore& params = host.params();
         if (as_json) {
-            JsonWriter json;
-            json.BeginArray();
+            nlohmann::ordered_json json = nlohmann::ordered_json::array();
             for (const ControlState& control : user.Controls()) {
                 const ParamEntry& entry = params.at(control.index);
                 if (!IsControl(entry)) continue;
-                json.BeginObject();
-                json.Key("index").Integer(control.index);
-                json.Key("name").String(control.name);
-                json.Key("value");
-                WriteParamValueJson(json, entry, control.value);
-                json.Key("enabled").Bool(control.enabled);
-                json.Key("hidden").Bool(control.hidden);
-                json.EndObject();
+                json.push_back({{"index", control.index},
+                                {"name", control.name},
+                                {"value", ParamValueJson(entry, control.value)},
+                                {"enabled", control.enabled},
+                                {"hidden", control.hidden}});
             }
-            json.EndArray();
-            std::cout << json.str() << "\n";
+            std::cout << JsonText(json) << "\n";
             return;
         }
         std::printf("%-5s %-20s %-18s %s\n", "index", "name", "value", "state");

@@ -13,4 +13,9 @@ namespace pilo::cli {
 // earlier file of that name untouched.
 void WriteFileWhole(const std::string& path, std::string_view bytes);
 
+// For a program's start, before it makes any thread: an interrupt (SIGINT, SIGTERM, SIGHUP; those not
+// ignored) removes the temporary file being written and ends the program as the signal would; SIGXFSZ is
+// ignored, so a file-size limit fails the write with a message instead of killing the program.
+void RemoveTemporaryFilesOnInterrupt();
+
 }  // namespace pilo::cli

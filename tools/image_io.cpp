@@ -52,22 +52,88 @@ double Unit(const RgbaPixels& pixels, size_t index)
     return pixels.data<float>()[index];
 }
 
-// Channel i of an RGBA quadruple, spread from the file's channel layout.
-RgbaPixels ReadRgba(const std::string& path)
+// The file's channels that make the layer's colour and alpha.
+struct ChannelChoice {
+    int rgb[3] = {-1, -1, -1};  // the same channel three times for grey
+    int alpha = -1;             // -1: opaque
+};
+
+// Colour by name (R, G, B; Y for grey), else the first channels that are neither alpha nor depth. Alpha only
+// where the file marks a channel so (OpenImageIO's reading of channel names and TIFF's ExtraSamples tag).
+ChannelChoice ChooseChannels(const OIIO::ImageSpec& spec, const std::string& path)
 {
+    ChannelChoice choice;
+    choice.alpha = spec.alpha_channel >= 0 && spec.alpha_channel < spec.nchannels ? spec.alpha_channel : -1;
+    const auto named = [&](std::initializer_list<const char*> names) {
+        for (int c = 0; c < spec.nchannels; ++c) {
+            std::string name = Lower(spec.channel_name(c));
+            name = name.substr(name.rfind('.') == std::string::npos ? 0 : name.rfind('.') + 1);
+            for (const char* wanted : names)
+                if (name == wanted && c != choice.alpha) return c;
+        }
+        return -1;
+    };
+    const int r = named({"r", "red"}), g = named({"g", "green"}), b = named({"b", "blue"}), y = named({"y"});
+    if (r >= 0 && g >= 0 && b >= 0) {
+        choice.rgb[0] = r, choice.rgb[1] = g, choice.rgb[2] = b;
+        return choice;
+    }
+    if (y >= 0) {
+        choice.rgb[0] = choice.rgb[1] = choice.rgb[2] = y;
+        return choice;
+    }
+    std::vector<int> colour;
+    for (int c = 0; c < spec.nchannels; ++c)
+        if (c != choice.alpha && c != spec.z_channel) colour.push_back(c);
+    if (colour.empty())
+        throw std::runtime_error("image '" + path + "' has no colour channels (channels: " +
+                                 [&] {
+                                     std::string names;
+                                     for (int c = 0; c < spec.nchannels; ++c)
+                                         names += std::string(c ? ", " : "") + std::string(spec.channel_name(c));
+                                     return names;
+                                 }() +
+                                 ")");
+    for (int i = 0; i < 3; ++i) choice.rgb[i] = colour.size() >= 3 ? colour[static_cast<size_t>(i)] : colour[0];
+    return choice;
+}
+
+// Input images are files of their own: a device or a pipe could block or never end.
+void CheckRegularFile(const std::string& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        throw std::runtime_error("cannot read image '" + path + "': " + std::strerror(errno));
+    if (S_ISDIR(st.st_mode)) throw std::runtime_error("cannot read image '" + path + "': it is a folder");
+    if (!S_ISREG(st.st_mode))
+        throw std::runtime_error("cannot read image '" + path + "': not a regular file (a device or a pipe)");
+}
+
+std::unique_ptr<OIIO::ImageInput> OpenImage(const std::string& path)
+{
+    CheckRegularFile(path);
     OIIO::ImageSpec config;
     config.attribute("oiio:UnassociatedAlpha", 1);
     auto input = OIIO::ImageInput::open(path, &config);
     if (!input) throw std::runtime_error("cannot read image '" + path + "': " + OIIO::geterror());
-    const OIIO::ImageSpec spec = input->spec();
+    const OIIO::ImageSpec& spec = input->spec();
     if (spec.width <= 0 || spec.height <= 0 || spec.nchannels < 1)
         throw std::runtime_error("image '" + path + "' has no pixels");
     if (spec.width > 65535 || spec.height > 65535) throw std::runtime_error("image '" + path + "' is too large");
+    return input;
+}
+
+// The colour and alpha channels, each read straight into its place of an RGBA quadruple; the file's other
+// channels are never held in memory.
+RgbaPixels ReadRgba(const std::string& path)
+{
+    auto input = OpenImage(path);
+    const OIIO::ImageSpec spec = input->spec();
+    const ChannelChoice channels = ChooseChannels(spec, path);
     RgbaPixels out;
     out.width = spec.width;
     out.height = spec.height;
-    const int nc = spec.nchannels;
-    const int alpha = spec.alpha_channel >= 0 ? spec.alpha_channel : (nc == 2 ? 1 : nc >= 4 ? 3 : -1);
+    const int alpha = channels.alpha;
     // EXR (unless it says "alphaMode" straight, as this tool writes it on request) and TIFF tagged so:
     // colour multiplied by alpha, which the world does not hold.
     const bool premultiplied = alpha >= 0 && spec.get_int_attribute("oiio:UnassociatedAlpha", 0) == 0 &&
@@ -78,27 +144,31 @@ RgbaPixels ReadRgba(const std::string& path)
                  : (file_format == TypeDesc::UINT16) ? TypeDesc(TypeDesc::UINT16)
                                                      : TypeDesc(TypeDesc::FLOAT);
     const size_t count = static_cast<size_t>(spec.width) * static_cast<size_t>(spec.height);
-    std::vector<unsigned char> raw(count * static_cast<size_t>(nc) * out.format.size());
-    if (!input->read_image(0, 0, 0, nc, out.format, raw.data()))
-        throw std::runtime_error("cannot read image '" + path + "': " + input->geterror());
-    input->close();
-
-    // Grey, grey + alpha, RGB or RGBA (further channels ignored); alpha opaque when absent.
-    const int rgb[3] = {0, nc >= 3 ? 1 : 0, nc >= 3 ? 2 : 0};
     const size_t size = out.format.size();
     out.bytes.resize(count * 4 * size);
+    const auto stride = static_cast<OIIO::stride_t>(4 * size);
+    const auto read = [&](int first, int end, size_t place) {
+        if (!input->read_image(0, 0, first, end, out.format, out.bytes.data() + place * size, stride))
+            throw std::runtime_error("cannot read image '" + path + "': " + input->geterror());
+    };
+    const bool grey = channels.rgb[0] == channels.rgb[1] && channels.rgb[1] == channels.rgb[2];
+    const int first = channels.rgb[0];
+    if (!grey && channels.rgb[1] == first + 1 && channels.rgb[2] == first + 2 && (alpha < 0 || alpha == first + 3)) {
+        read(first, first + (alpha < 0 ? 3 : 4), 0);  // the common layout in one pass
+    } else {
+        for (size_t c = 0; c < (grey ? 1u : 3u); ++c) read(channels.rgb[c], channels.rgb[c] + 1, c);
+        if (alpha >= 0) read(alpha, alpha + 1, 3);
+    }
+    input->close();
+
     std::vector<unsigned char> opaque(size);
     if (out.format == TypeDesc::UINT8) opaque[0] = 255;
     if (out.format == TypeDesc::UINT16) *reinterpret_cast<uint16_t*>(opaque.data()) = 65535;
     if (out.format == TypeDesc::FLOAT) *reinterpret_cast<float*>(opaque.data()) = 1.0f;
     for (size_t p = 0; p < count; ++p) {
         unsigned char* dst = out.bytes.data() + p * 4 * size;
-        const unsigned char* src = raw.data() + p * static_cast<size_t>(nc) * size;
-        for (int c = 0; c < 3; ++c) std::copy_n(src + static_cast<size_t>(rgb[c]) * size, size, dst + c * size);
-        if (alpha >= 0)
-            std::copy_n(src + static_cast<size_t>(alpha) * size, size, dst + 3 * size);
-        else
-            std::copy_n(opaque.data(), size, dst + 3 * size);
+        if (grey) std::copy_n(dst, size, dst + size), std::copy_n(dst, size, dst + 2 * size);
+        if (alpha < 0) std::copy_n(opaque.data(), size, dst + 3 * size);
         if (premultiplied) {
             float* rgba = reinterpret_cast<float*>(dst);
             if (rgba[3] > 0)
@@ -161,6 +231,13 @@ A_u_short WorldFrom16BitFile(unsigned file_value)
 unsigned FileFrom16BitWorld(A_u_short world_value)
 {
     return (std::min<unsigned>(world_value, 32768u) * 65535u + 16384u) / 32768u;
+}
+
+ImageInfo ReadImageInfo(const std::string& path)
+{
+    auto input = OpenImage(path);
+    ChooseChannels(input->spec(), path);
+    return {input->spec().width, input->spec().height};
 }
 
 World ReadImage(const std::string& path, int depth, std::optional<std::pair<A_long, A_long>> size)

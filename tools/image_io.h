@@ -16,6 +16,21 @@
 
 namespace pilo::cli {
 
+// Input images: a regular file (never a device or a pipe) of at most 65535x65535 pixels. Colour comes
+// from the channels named R, G, B (or Y, grey), else from the first channels that are neither alpha nor
+// depth; alpha only from a channel the file marks as alpha (opaque otherwise). An image without a colour
+// channel is refused.
+struct ImageInfo {
+    int width = 0, height = 0;
+};
+// The size of the image, once the file is known to be one the reader takes. Throws std::runtime_error.
+ImageInfo ReadImageInfo(const std::string& path);
+// Bytes an image of this size takes while ReadImage reads it, before any resize.
+inline double ImageReadBytes(const ImageInfo& info)
+{
+    return static_cast<double>(info.width) * info.height * 4 * sizeof(float);
+}
+
 // Reads an image into a world of `depth`; resized (filtered) to `size` when given and different.
 // Throws std::runtime_error with a readable message when the file cannot be read.
 World ReadImage(const std::string& path, int depth, std::optional<std::pair<A_long, A_long>> size = std::nullopt);

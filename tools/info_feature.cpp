@@ -71,15 +71,13 @@ const char* DefaultUnit(const PF_ParamDef& def)
     }
 }
 
-void WriteDefaultJson(JsonWriter& json, const ParamEntry& entry)
+nlohmann::ordered_json DefaultJson(const ParamEntry& entry)
 {
     const PF_ParamDef& def = entry.def;
     if (def.param_type == PF_Param_POINT)
-        json.BeginArray().Number(FixedToDouble(def.u.td.x_dephault)).Number(FixedToDouble(def.u.td.y_dephault)).EndArray();
-    else if (def.param_type == PF_Param_POPUP)
-        json.Integer(def.u.pd.dephault);
-    else
-        WriteParamValueJson(json, entry, WithDefaultValue(def));
+        return {FixedToDouble(def.u.td.x_dephault), FixedToDouble(def.u.td.y_dephault)};
+    if (def.param_type == PF_Param_POPUP) return def.u.pd.dephault;
+    return ParamValueJson(entry, WithDefaultValue(def));
 }
 
 class InfoFeature : public Feature {
@@ -113,44 +111,36 @@ private:
     {
         const ParamStore& params = host.params();
         if (json_) {
-            JsonWriter json;
-            json.BeginArray();
+            nlohmann::ordered_json json = nlohmann::ordered_json::array();
             for (int i = 0; i < params.size(); ++i) {
                 const ParamEntry& entry = params.at(i);
-                json.BeginObject();
-                json.Key("index").Integer(i);
-                json.Key("id");
-                if (i == 0) json.Null(); else json.Integer(entry.def.uu.id);
-                json.Key("type").String(ParamTypeName(entry.def.param_type));
-                json.Key("name").String(entry.name);
-                json.Key("default");
-                WriteDefaultJson(json, entry);
-                json.Key("unit");
-                if (const char* unit = DefaultUnit(entry.def)) json.String(unit); else json.Null();
-                json.Key("flags").Integer(entry.def.flags);
-                json.Key("ui_flags").Integer(entry.def.ui_flags);
-                if (entry.def.param_type == PF_Param_POPUP) {
-                    json.Key("choices").BeginArray();
-                    for (const auto& choice : entry.choices) json.String(choice);
-                    json.EndArray();
+                const PF_ParamDef& def = entry.def;
+                nlohmann::ordered_json item;
+                item["index"] = i;
+                item["id"] = i == 0 ? nlohmann::ordered_json() : nlohmann::ordered_json(def.uu.id);
+                item["type"] = ParamTypeName(def.param_type);
+                item["name"] = entry.name;
+                item["default"] = DefaultJson(entry);
+                const char* unit = DefaultUnit(def);
+                item["unit"] = unit ? nlohmann::ordered_json(unit) : nlohmann::ordered_json();
+                item["flags"] = def.flags;
+                item["ui_flags"] = def.ui_flags;
+                if (def.param_type == PF_Param_POPUP) item["choices"] = entry.choices;
+                if (def.param_type == PF_Param_FLOAT_SLIDER) {
+                    item["valid"] = {def.u.fs_d.valid_min, def.u.fs_d.valid_max};
+                    item["slider"] = {def.u.fs_d.slider_min, def.u.fs_d.slider_max};
+                    item["precision"] = def.u.fs_d.precision;
+                    item["percent"] = (def.u.fs_d.display_flags & PF_ValueDisplayFlag_PERCENT) != 0;
                 }
-                if (entry.def.param_type == PF_Param_FLOAT_SLIDER) {
-                    json.Key("valid").BeginArray().Number(entry.def.u.fs_d.valid_min).Number(entry.def.u.fs_d.valid_max).EndArray();
-                    json.Key("slider").BeginArray().Number(entry.def.u.fs_d.slider_min).Number(entry.def.u.fs_d.slider_max).EndArray();
-                    json.Key("precision").Integer(entry.def.u.fs_d.precision);
-                    json.Key("percent").Bool(entry.def.u.fs_d.display_flags & PF_ValueDisplayFlag_PERCENT);
+                if (def.param_type == PF_Param_SLIDER) {
+                    item["valid"] = {def.u.sd.valid_min, def.u.sd.valid_max};
+                    item["slider"] = {def.u.sd.slider_min, def.u.sd.slider_max};
                 }
-                if (entry.def.param_type == PF_Param_SLIDER) {
-                    json.Key("valid").BeginArray().Integer(entry.def.u.sd.valid_min).Integer(entry.def.u.sd.valid_max).EndArray();
-                    json.Key("slider").BeginArray().Integer(entry.def.u.sd.slider_min).Integer(entry.def.u.sd.slider_max).EndArray();
-                }
-                if (!entry.label.empty() || entry.def.param_type == PF_Param_CHECKBOX ||
-                    entry.def.param_type == PF_Param_BUTTON)
-                    json.Key("label").String(entry.label);
-                json.EndObject();
+                if (!entry.label.empty() || def.param_type == PF_Param_CHECKBOX || def.param_type == PF_Param_BUTTON)
+                    item["label"] = entry.label;
+                json.push_back(std::move(item));
             }
-            json.EndArray();
-            std::cout << json.str() << "\n";
+            std::cout << JsonText(json) << "\n";
             return;
         }
         std::printf("%-5s %-4s %-13s %-20s %-22s %s\n", "index", "id", "type", "name", "default", "details");

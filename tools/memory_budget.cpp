@@ -34,13 +34,24 @@ std::optional<uint64_t> NumberFile(const std::string& path)
 }
 
 // The cgroup v2 folder of this process.
-std::string OwnCgroup()
+std::string OwnCgroup(const MemorySources& sources)
 {
-    std::ifstream in("/proc/self/cgroup");
+    std::ifstream in(sources.own_cgroup);
     std::string line;
     while (std::getline(in, line))
-        if (line.compare(0, 3, "0::") == 0) return "/sys/fs/cgroup" + line.substr(3);
+        if (line.compare(0, 3, "0::") == 0) return sources.cgroup_root + line.substr(3);
     return "";
+}
+
+// The "key N" line of a control group's memory.stat.
+uint64_t StatField(const std::string& file, const std::string& key)
+{
+    std::ifstream in(file);
+    std::string name;
+    uint64_t value = 0;
+    while (in >> name >> value)
+        if (name == key) return value;
+    return 0;
 }
 
 void Lower(MemoryBudget& budget, uint64_t bytes, const char* what)
@@ -53,23 +64,27 @@ void Lower(MemoryBudget& budget, uint64_t bytes, const char* what)
 
 }  // namespace
 
-MemoryBudget AvailableMemory()
+MemoryBudget AvailableMemory(const MemorySources& sources)
 {
     MemoryBudget budget;
-    if (const auto available = KilobytesField("/proc/meminfo", "MemAvailable"))
+    if (const auto available = KilobytesField(sources.meminfo.c_str(), "MemAvailable"))
         Lower(budget, *available, "available memory");
     rlimit limit{};
     if (::getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
-        const uint64_t used = KilobytesField("/proc/self/status", "VmSize").value_or(0);
+        const uint64_t used = KilobytesField(sources.status.c_str(), "VmSize").value_or(0);
         Lower(budget, limit.rlim_cur > used ? limit.rlim_cur - used : 0, "the address-space limit (ulimit -v)");
     }
     // The limit of this process's control group and of every group above it.
-    for (std::string group = OwnCgroup(); group.size() > std::string("/sys/fs/cgroup").size();
+    for (std::string group = OwnCgroup(sources); group.size() > sources.cgroup_root.size();
          group = group.substr(0, group.rfind('/'))) {
         const auto max = NumberFile(group + "/memory.max");
         if (!max) continue;
         const uint64_t current = NumberFile(group + "/memory.current").value_or(0);
-        Lower(budget, *max > current ? *max - current : 0, "the control group's memory limit");
+        // The file cache on the kernel's lists (shared memory is not among them: it is not given back).
+        const uint64_t cache =
+            StatField(group + "/memory.stat", "active_file") + StatField(group + "/memory.stat", "inactive_file");
+        const uint64_t used = current > cache ? current - cache : 0;
+        Lower(budget, *max > used ? *max - used : 0, "the control group's memory limit");
     }
     return budget;
 }

@@ -12,7 +12,17 @@ struct MemoryBudget {
     std::string limited_by;       // what set it, for messages
 };
 
-MemoryBudget AvailableMemory();
+// Where the figures are read; tests point them at a folder of their own.
+struct MemorySources {
+    std::string meminfo = "/proc/meminfo";
+    std::string status = "/proc/self/status";
+    std::string own_cgroup = "/proc/self/cgroup";
+    std::string cgroup_root = "/sys/fs/cgroup";
+};
+
+// A control group's memory counts the page cache of the files it read, which the kernel gives back when
+// asked: what is free is the limit less what is used besides that cache.
+MemoryBudget AvailableMemory(const MemorySources& sources = {});
 
 // "1.5 GB", "230 MB", "12 KB".
 std::string FormatBytes(double bytes);

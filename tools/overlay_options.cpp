@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "cli.h"
+#include "cli_values.h"
 #include "file_output.h"
 #include "overlay/overlay.h"
 #include "overlay/overlay_json.h"
@@ -98,13 +99,15 @@ public:
                        "the --overlay window); '-' for standard output");
         app.add_option("--comp-zoom", comp_zoom_, "Zoom of the composition window (--overlay comp)")
             ->capture_default_str()
-            ->check(CLI::PositiveNumber);
+            ->check(GreaterThanZero());
         app.add_option("--layer-pos", layer_pos_,
                        "Composition position of the layer's top-left corner, 'X,Y' (--overlay comp)");
     }
 
     void Check() override
     {
+        if (app_->count("--overlay-json") && json_path_.empty())
+            throw UsageError("--overlay-json: the file name is empty (give '-' for standard output)");
         const bool overlay = app_->count("--overlay") > 0;
         if (overlay && window_.empty()) window_ = "layer";
         const bool comp = window_ == "comp";

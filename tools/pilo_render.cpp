@@ -12,6 +12,7 @@
 
 #include "cli.h"
 #include "cli_values.h"
+#include "file_output.h"
 
 namespace fs = std::filesystem;
 using namespace pilo;
@@ -185,6 +186,9 @@ int Run(int argc, char** argv)
     } catch (const UsageError& e) {
         std::cerr << "pilo-render: " << e.what() << "\n";
         return 2;
+    } catch (const std::bad_alloc&) {
+        std::cerr << "pilo-render: out of memory: render a smaller frame (--downsample) or use a smaller --input\n";
+        return 1;
     } catch (const std::exception& e) {
         std::cerr << "pilo-render: " << e.what() << "\n";
         return 1;
@@ -196,6 +200,7 @@ int Run(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    RemoveTemporaryFilesOnInterrupt();
     const int status = Run(argc, argv);
     // Help and version go out outside the features.
     if (const std::string fault = StandardOutputFault(); status == 0 && !fault.empty()) {

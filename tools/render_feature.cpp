@@ -28,72 +28,14 @@ PixelValue ParseFill(const std::string& text)
     return PixelValue{color.alpha / 255.0, color.red / 255.0, color.green / 255.0, color.blue / 255.0};
 }
 
-// A whole number of at most nine digits at the start of `text`; `used` gets the digit count (0 if none).
-int LeadingNumber(const std::string& text, size_t& used)
-{
-    used = 0;
-    int value = 0;
-    while (used < text.size() && used < 9 && text[used] >= '0' && text[used] <= '9')
-        value = value * 10 + (text[used++] - '0');
-    return value;
-}
-
-// A frame range "A-B" (or a single frame "A").
-std::pair<int, int> ParseFrames(const std::string& text)
-{
-    size_t used = 0;
-    const int first = LeadingNumber(text, used);
-    int last = first;
-    bool ok = used > 0;
-    if (ok && used < text.size()) {
-        size_t more = 0;
-        ok = text[used] == '-';
-        if (ok) last = LeadingNumber(text.substr(used + 1), more);
-        ok = ok && more > 0 && used + 1 + more == text.size();
-    }
-    if (!ok) throw UsageError("--frames expects 'A-B', got '" + text + "'");
-    if (last < first) throw UsageError("--frames: the last frame comes before the first in '" + text + "'");
-    return {first, last};
-}
-
-// The output name of frame n: the first printf-style %d / %0Nd, or run of N '#' (N digits, as in
-// f_####.png), replaced; nothing when the pattern holds neither.
-std::optional<std::string> FramePath(const std::string& pattern, int frame)
-{
-    const auto digits = [frame](int width) {
-        char text[32];
-        std::snprintf(text, sizeof text, "%0*d", width > 20 ? 20 : width, frame);
-        return std::string(text);
-    };
-    for (size_t at = 0; at < pattern.size(); ++at) {
-        if (pattern[at] == '#') {
-            size_t end = at;
-            while (end < pattern.size() && pattern[end] == '#') ++end;
-            return pattern.substr(0, at) + digits(static_cast<int>(end - at)) + pattern.substr(end);
-        }
-        if (pattern[at] != '%') continue;
-        size_t end = at + 1;
-        int width = 0;
-        if (end < pattern.size() && pattern[end] == '0') {
-            size_t used = 0;
-            width = LeadingNumber(pattern.substr(end + 1), used);
-            if (used == 0) continue;
-            end += 1 + used;
-        }
-        if (end >= pattern.size() || pattern[end] != 'd') continue;
-        return pattern.substr(0, at) + digits(width) + pattern.substr(end + 1);
-    }
-    return std::nullopt;
-}
-
 class ProgressBar {
 public:
-    explicit ProgressBar(int total) : total_(total), shown_(isatty(STDERR_FILENO) && total > 1) {}
-    void Show(int done)
+    explicit ProgressBar(long long total) : total_(total), shown_(isatty(STDERR_FILENO) && total > 1) {}
+    void Show(long long done)
     {
         if (!shown_) return;
-        constexpr int kWidth = 40;
-        const int filled = total_ ? done * kWidth / total_ : kWidth;
+        constexpr long long kWidth = 40;
+        const long long filled = total_ ? done * kWidth / total_ : kWidth;
         std::cerr << "\r[" << std::string(static_cast<size_t>(filled), '#')
                   << std::string(static_cast<size_t>(kWidth - filled), ' ') << "] " << done << "/" << total_
                   << " frames" << std::flush;
@@ -107,7 +49,7 @@ public:
     }
 
 private:
-    int total_;
+    long long total_;
     bool shown_;
 };
 
@@ -148,38 +90,45 @@ public:
 
     void Check() override
     {
-        const bool asked = !input_.empty() || app_->count("--fill") || !frames_.empty() || tile_ || legacy_ ||
-                           app_->count("--depth") || app_->count("--downsample") || app_->count("--alpha");
+        // An empty name is what an unset shell variable gives: refused, never taken as "no file".
+        for (const char* option : {"--output", "--input"})
+            if (app_->count(option) && app_->get_option(option)->as<std::string>().empty())
+                throw UsageError(std::string(option == std::string("--output") ? "-o" : option) +
+                                 ": the file name is empty");
+        const bool asked = app_->count("--input") || app_->count("--fill") || app_->count("--frames") || tile_ ||
+                           legacy_ || app_->count("--depth") || app_->count("--downsample") || app_->count("--alpha");
         if (output_.empty()) {
             if (asked) throw UsageError("nothing to write: give -o FILE");
             return;
         }
         if (tile_ && legacy_) throw UsageError("--tile renders by smart-render requests; it excludes --legacy-render");
-        if (!frames_.empty() && app_->count("--time")) throw UsageError("--time and --frames exclude each other");
-        if (!frames_.empty()) {
+        if (app_->count("--frames") && app_->count("--time")) throw UsageError("--time and --frames exclude each other");
+        if (app_->count("--frames")) {
             frame_range_ = ParseFrames(frames_);
             if (!FramePath(output_, 0))
-                throw UsageError("-o must hold a frame number pattern such as %04d or #### when rendering --frames");
+                throw UsageError("-o must hold a frame number pattern such as %04d or #### in the file's name when "
+                                 "rendering --frames");
         }
-        CheckWritable(output_, depth_);
+        // A name or depth no file format takes is the command line's mistake.
+        try {
+            CheckWritable(output_, depth_);
+        } catch (const std::runtime_error& e) {
+            throw UsageError(e.what());
+        }
         if (input_.empty()) fill_value_ = ParseFill(fill_);
     }
 
     void ChooseLayerSize(int& width, int& height) override
     {
         if (input_.empty()) return;
-        auto image = OIIO::ImageInput::open(input_);
-        if (!image) throw std::runtime_error("cannot read image '" + input_ + "': " + OIIO::geterror());
-        input_width_ = image->spec().width;
-        input_height_ = image->spec().height;
-        if (input_width_ < 1 || input_height_ < 1 || input_width_ > 65535 || input_height_ > 65535)
-            throw std::runtime_error("image '" + input_ + "' has an unusable size");
-        const int asked_width = app_->count("--width") ? width : input_width_;
-        const int asked_height = app_->count("--height") ? height : input_height_;
+        input_info_ = ReadImageInfo(input_);
+        const int input_width = input_info_.width, input_height = input_info_.height;
+        const int asked_width = app_->count("--width") ? width : input_width;
+        const int asked_height = app_->count("--height") ? height : input_height;
         // The layer takes the image's size; another size stretches the image, which the user must ask for.
-        if ((asked_width != input_width_ || asked_height != input_height_) && !resize_)
-            throw UsageError("--input '" + input_ + "' is " + std::to_string(input_width_) + "x" +
-                             std::to_string(input_height_) + " and -W/-H ask for " + std::to_string(asked_width) +
+        if ((asked_width != input_width || asked_height != input_height) && !resize_)
+            throw UsageError("--input '" + input_ + "' is " + std::to_string(input_width) + "x" +
+                             std::to_string(input_height) + " and -W/-H ask for " + std::to_string(asked_width) +
                              "x" + std::to_string(asked_height) + ": add --resize to resize the image");
         width = asked_width;
         height = asked_height;
@@ -197,18 +146,20 @@ public:
         CheckMemory(size, session);
 
         // One frame, into the pattern's name for the frame at --time when -o holds one.
-        if (frames_.empty()) {
+        if (!app_->count("--frames")) {
+            std::string path = output_;
+            if (FramePath(output_, 0))
+                path = *FramePath(output_, FrameNumber(host.time_seconds(), fps_, "--time at --fps " + FpsText()));
             World layer = LayerPixels(size);
-            const int number = static_cast<int>(std::floor(host.time_seconds() * fps_ + 1e-9));
-            Write(session, RenderFrame(host, layer), FramePath(output_, number).value_or(output_));
+            Write(session, RenderFrame(host, layer), path);
             return;
         }
         const auto [first, last] = frame_range_;
-        CheckTime(host, last / fps_, "frame " + std::to_string(last) + " at --fps " + FpsText());
+        CheckTime(host, static_cast<double>(last) / fps_, "frame " + std::to_string(last) + " at --fps " + FpsText());
         World layer = LayerPixels(size);
         ProgressBar progress(last - first + 1);
-        for (int frame = first; frame <= last; ++frame) {
-            host.SetTime(frame / fps_);
+        for (long long frame = first; frame <= last; ++frame) {
+            host.SetTime(static_cast<double>(frame) / fps_);
             const std::string path = *FramePath(output_, frame);
             try {
                 Write(session, RenderFrame(host, layer), path);
@@ -245,18 +196,26 @@ private:
         const double world = pixels * BytesPerPixel(depth_);
         const double channel = depth_ == 8 && !IsExr() ? 1 : depth_ == 16 && !IsExr() ? 2 : 4;
         // The layer, the input handed to the effect, its output and the assembled frame; the file's pixels
-        // and its encoded bytes; the overlay's picture and composition window; an input image as floats.
-        double needed = 4 * world + 2 * pixels * 4 * channel;
-        if (!session.frame_decorators.empty()) needed += pixels * 4 + world;
-        if (!input_.empty()) needed += 3 * static_cast<double>(input_width_) * input_height_ * 16;
+        // and its encoded bytes; the overlay's picture and composition window; an input image resized to
+        // the layer, as floats. All of it shrinks with --downsample.
+        double scaled = 4 * world + 2 * pixels * 4 * channel;
+        if (!session.frame_decorators.empty()) scaled += pixels * 4 + world;
+        if (!input_.empty()) scaled += 2 * pixels * 16;
+        // The input image is read whole at its own size whatever the downsampling.
+        const double fixed = input_.empty() ? 0 : ImageReadBytes(input_info_);
+        const double needed = scaled + fixed;
         const MemoryBudget budget = AvailableMemory();
-        if (needed <= static_cast<double>(budget.bytes)) return;
-        int factor = downsample_;
-        while (factor < 64 && needed / ((double(factor + 1) / downsample_) * (double(factor + 1) / downsample_)) >
-                                  static_cast<double>(budget.bytes))
-            ++factor;
-        std::string hint = factor < 64 ? "; render smaller, e.g. with --downsample " + std::to_string(factor + 1)
-                                       : "; render a smaller frame";
+        const double free = static_cast<double>(budget.bytes);
+        if (needed <= free) return;
+        std::string hint = "; render a smaller frame";
+        if (fixed >= free) {
+            hint = "; the input image alone takes about " + FormatBytes(fixed) + " to read: give a smaller image";
+        } else {
+            int factor = downsample_ + 1;
+            const auto ratio = [&](int f) { return double(downsample_) / f * (double(downsample_) / f); };
+            while (factor <= 64 && scaled * ratio(factor) + fixed > free) ++factor;
+            if (factor <= 64) hint = "; render smaller, e.g. with --downsample " + std::to_string(factor);
+        }
         throw std::runtime_error("a " + std::to_string(size.width) + "x" + std::to_string(size.height) + " frame at " +
                                  std::to_string(depth_) + " bits needs about " + FormatBytes(needed) +
                                  " of memory, and " + FormatBytes(static_cast<double>(budget.bytes)) + " is free (" +
@@ -298,8 +257,8 @@ private:
     std::string output_, input_, fill_ = "#000000", frames_, alpha_;
     bool resize_ = false;
     PixelValue fill_value_;
-    std::pair<int, int> frame_range_;
-    int input_width_ = 0, input_height_ = 0;
+    std::pair<long long, long long> frame_range_;
+    ImageInfo input_info_;
     int depth_ = 8;
     double fps_ = 25;
     int downsample_ = 1;

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "core/json_writer.h"
+#include <nlohmann/json.hpp>
 
 namespace pilo {
 
@@ -21,33 +21,27 @@ double Tidy(double v)
     return std::strtod(buffer, nullptr);
 }
 
-void WritePoint(JsonWriter& json, const OverlayPoint& p)
+nlohmann::ordered_json PointJson(const OverlayPoint& p)
 {
-    json.BeginArray().Number(Tidy(p.x)).Number(Tidy(p.y)).EndArray();
+    return {Tidy(p.x), Tidy(p.y)};
 }
 
 }  // namespace
 
 std::string OverlayJson(const OverlayRecording& recording)
 {
-    JsonWriter json;
-    json.BeginObject();
-    json.Key("window").String(recording.window == PF_Window_COMP ? "comp" : "layer");
-    json.Key("strokes").BeginArray();
+    nlohmann::ordered_json json;
+    json["window"] = recording.window == PF_Window_COMP ? "comp" : "layer";
+    json["strokes"] = nlohmann::ordered_json::array();
     for (const OverlayItem& stroke : recording.Strokes()) {
-        json.BeginObject();
-        json.Key("points").BeginArray();
-        for (const OverlayPoint& p : stroke.points) WritePoint(json, p);
-        json.EndArray();
-        json.Key("closed").Bool(stroke.closed);
-        json.EndObject();
+        nlohmann::ordered_json points = nlohmann::ordered_json::array();
+        for (const OverlayPoint& p : stroke.points) points.push_back(PointJson(p));
+        json["strokes"].push_back({{"points", std::move(points)}, {"closed", stroke.closed}});
     }
-    json.EndArray();
-    json.Key("vertices").BeginArray();
-    for (const OverlayPoint& v : recording.Vertices()) WritePoint(json, v);
-    json.EndArray();
-    json.EndObject();
-    return json.str();
+    json["vertices"] = nlohmann::ordered_json::array();
+    for (const OverlayPoint& v : recording.Vertices()) json["vertices"].push_back(PointJson(v));
+    // One line: thousands of points read better as data than as an indented page each.
+    return json.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
 }  // namespace pilo

@@ -1,9 +1,12 @@
 #include "params/param_text.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
 #include <stdexcept>
+
+#include <nlohmann/json.hpp>
 
 namespace pilo {
 
@@ -20,8 +23,31 @@ std::string Trim(const std::string& s)
 double ParseNumber(const std::string& text, const std::string& what)
 {
     double value = 0;
-    if (!ParseFiniteNumber(text, value)) throw std::invalid_argument(what + ": '" + text + "' is not a number");
+    if (const NumberText reading = ReadNumber(text, value); reading != NumberText::kOk)
+        throw std::invalid_argument(what + ": '" + text + "' " + NumberTextProblem(reading));
     return value;
+}
+
+// The digits of a number: trimmed, one leading '+' dropped (from_chars takes none); empty when the text
+// cannot be a decimal number at all.
+std::string DecimalDigits(const std::string& text)
+{
+    std::string t = Trim(text);
+    if (t.size() > 1 && t[0] == '+' && t[1] != '-' && t[1] != '+') t.erase(0, 1);
+    return t;
+}
+
+template <class T>
+NumberText ReadWith(const std::string& text, T& value)
+{
+    const std::string t = DecimalDigits(text);
+    if (t.empty()) return NumberText::kNotANumber;
+    T read{};
+    const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), read);
+    if (end != t.data() + t.size() || ec == std::errc::invalid_argument) return NumberText::kNotANumber;
+    if (ec == std::errc::result_out_of_range) return NumberText::kOutOfRange;
+    value = read;
+    return NumberText::kOk;
 }
 
 std::string ValidChoices(const ParamEntry& entry)
@@ -47,28 +73,43 @@ int HexDigit(char c)
 
 }  // namespace
 
+NumberText ReadNumber(const std::string& text, double& value)
+{
+    double read = 0;
+    const NumberText reading = ReadWith(text, read);
+    if (reading != NumberText::kOk) return reading;
+    if (!std::isfinite(read)) return NumberText::kNotFinite;  // inf, nan
+    value = read;
+    return NumberText::kOk;
+}
+
+NumberText ReadWholeNumber(const std::string& text, long long& value)
+{
+    return ReadWith(text, value);
+}
+
+std::string NumberTextProblem(NumberText reading)
+{
+    switch (reading) {
+    case NumberText::kOk: return "";
+    case NumberText::kNotANumber: return "is not a number";
+    case NumberText::kNotFinite: return "is not a finite number";
+    case NumberText::kOutOfRange: return "is out of range";
+    }
+    return "";
+}
+
 bool ParseFiniteNumber(const std::string& text, double& value)
 {
-    const std::string t = Trim(text);
-    size_t used = 0;
-    try {
-        value = std::stod(t, &used);
-    } catch (const std::exception&) {
-        return false;
-    }
-    return !t.empty() && used == t.size() && std::isfinite(value);
+    return ReadNumber(text, value) == NumberText::kOk;
 }
 
 bool ParseWholeNumber(const std::string& text, long& value)
 {
-    const std::string t = Trim(text);
-    size_t used = 0;
-    try {
-        value = std::stol(t, &used);
-    } catch (const std::exception&) {
-        return false;
-    }
-    return !t.empty() && used == t.size();
+    long long read = 0;
+    if (ReadWholeNumber(text, read) != NumberText::kOk) return false;
+    value = static_cast<long>(read);
+    return true;
 }
 
 bool ParseHexColor(const std::string& text, PF_Pixel& color)
@@ -211,31 +252,17 @@ std::string FormatParamValue(const ParamEntry& entry, const PF_ParamDef& value)
     }
 }
 
-void WriteParamValueJson(JsonWriter& json, const ParamEntry& entry, const PF_ParamDef& value)
+nlohmann::ordered_json ParamValueJson(const ParamEntry& entry, const PF_ParamDef& value)
 {
     switch (entry.def.param_type) {
-    case PF_Param_POINT:
-        json.BeginArray().Number(FixedToDouble(value.u.td.x_value)).Number(FixedToDouble(value.u.td.y_value)).EndArray();
-        return;
-    case PF_Param_ANGLE:
-        json.Number(FixedToDouble(value.u.ad.value));
-        return;
-    case PF_Param_FLOAT_SLIDER:
-        json.Number(value.u.fs_d.value);
-        return;
-    case PF_Param_SLIDER:
-        json.Integer(value.u.sd.value);
-        return;
-    case PF_Param_CHECKBOX:
-        json.Bool(value.u.bd.value != 0);
-        return;
+    case PF_Param_POINT: return {FixedToDouble(value.u.td.x_value), FixedToDouble(value.u.td.y_value)};
+    case PF_Param_ANGLE: return FixedToDouble(value.u.ad.value);
+    case PF_Param_FLOAT_SLIDER: return value.u.fs_d.value;
+    case PF_Param_SLIDER: return value.u.sd.value;
+    case PF_Param_CHECKBOX: return value.u.bd.value != 0;
     case PF_Param_POPUP:
-    case PF_Param_COLOR:
-        json.String(FormatParamValue(entry, value));
-        return;
-    default:
-        json.Null();
-        return;
+    case PF_Param_COLOR: return FormatParamValue(entry, value);
+    default: return nullptr;
     }
 }
 

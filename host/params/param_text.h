@@ -4,8 +4,9 @@
 
 #include <string>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "common/numeric.h"
-#include "core/json_writer.h"
 #include "core/param_store.h"
 
 namespace pilo {
@@ -14,12 +15,21 @@ namespace pilo {
 // is valid (the choices of a popup, the form of a point, ...).
 PF_ParamDef ParseParamValue(const ParamEntry& entry, const std::string& text);
 std::string FormatParamValue(const ParamEntry& entry, const PF_ParamDef& value);
-// Writes the value as JSON: points [x, y], angles in degrees, colours "#RRGGBB", popups their choice text,
+// The value as JSON: points [x, y], angles in degrees, colours "#RRGGBB", popups their choice text,
 // checkboxes true/false, numbers as numbers, anything without a value null.
-void WriteParamValueJson(JsonWriter& json, const ParamEntry& entry, const PF_ParamDef& value);
+nlohmann::ordered_json ParamValueJson(const ParamEntry& entry, const PF_ParamDef& value);
 std::string ParamTypeName(PF_ParamType type);
 // The definition with its default copied into the value (point defaults stay percentages, so points are left).
 PF_ParamDef WithDefaultValue(const PF_ParamDef& def);
+
+// How a number typed as text reads: decimal only (no hexadecimal), surrounding blanks and one leading '+'
+// allowed. "inf" and "nan" read as not finite; a decimal beyond what the type holds (1e309, 1e-400, a
+// whole number past 64 bits) as out of range.
+enum class NumberText { kOk, kNotANumber, kNotFinite, kOutOfRange };
+NumberText ReadNumber(const std::string& text, double& value);
+NumberText ReadWholeNumber(const std::string& text, long long& value);
+// "is not a number", "is not a finite number", "is out of range" (empty for kOk).
+std::string NumberTextProblem(NumberText reading);
 
 // Parses a finite decimal number, surrounding blanks allowed; false for anything else.
 bool ParseFiniteNumber(const std::string& text, double& value);

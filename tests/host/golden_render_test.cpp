@@ -4,10 +4,12 @@
 // Any change to the per-pixel path that alters a single 8- or 16-bit value or float shows up here.
 //
 // The checksums live in golden_renders.txt next to this file, one line per shape, repeat, falloff and
-// blend mode (each line covers the six interpolations at the three depths). To regenerate them, only
-// from a build whose output is known to be right:
+// blend mode (each line covers the six interpolations RGB to HSV CCW at the three depths); the perceptual
+// spaces Oklab and OkLCh have lines of their own, marked "perceptual", drawn from case numbers after those.
+// To regenerate them, only from a build whose output is known to be right:
 //   PILO_WRITE_GOLDEN=tests/host/golden_renders.txt build/tests/host_tests --gtest_filter='GoldenRender*'
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -45,7 +47,14 @@ constexpr auto kBlendModes = [] {
 }();
 constexpr int kDepths[] = {8, 16, 32};
 
-using GroupKey = std::tuple<int, int, int, int>;  // shape, repeat, falloff, blend mode
+using GroupKey = std::tuple<std::string, int, int, int, int>;  // matrix, shape, repeat, falloff, blend mode
+
+// The interpolations of each matrix; "" names the first, whose lines carry no name.
+struct Matrix {
+    const char* name;
+    int first_interpolation, last_interpolation;
+};
+constexpr Matrix kMatrices[] = {{"", INTERP_RGB, INTERP_HSV_CCW}, {"perceptual", INTERP_OKLAB, INTERP_OKLCH}};
 
 // splitmix64: each case draws its secondary settings from its own number.
 struct CaseRandom {
@@ -122,10 +131,12 @@ std::map<GroupKey, uint64_t> ReadGolden(const std::filesystem::path& path)
     while (std::getline(in, line)) {
         if (line.empty() || line[0] == '#') continue;
         std::istringstream fields(line);
+        std::string matrix;
+        if (!std::isdigit(static_cast<unsigned char>(line[0]))) fields >> matrix;
         int shape, repeat, falloff, blend;
         std::string hex;
         if (fields >> shape >> repeat >> falloff >> blend >> hex)
-            golden[{shape, repeat, falloff, blend}] = std::stoull(hex, nullptr, 16);
+            golden[{matrix, shape, repeat, falloff, blend}] = std::stoull(hex, nullptr, 16);
     }
     return golden;
 }
@@ -223,29 +234,36 @@ TEST_F(GoldenRenderTest, EveryOutputBitMatchesTheRecordedRenders)
             << "# Regenerate only from a build known to be right (see the test's header).\n";
     int mismatches = 0;
     uint64_t number = 0;
-    for (int shape = GEOMETRY_LINEAR; shape <= GEOMETRY_ANGULAR; ++shape) {
-        for (int repeat = REPEAT_CYCLE; repeat <= REPEAT_CONSTANT; ++repeat) {
-            for (int falloff = FALLOFF_LINEAR; falloff <= FALLOFF_SMOOTH_OUT; ++falloff) {
-                for (const int blend : kBlendModes) {
-                    Checksum sum;
-                    for (int interpolation = INTERP_RGB; interpolation <= INTERP_HSV_CCW; ++interpolation) {
-                        for (size_t d = 0; d < std::size(kDepths); ++d, ++number) {
-                            CaseRandom r{number};
-                            SetCase(number, shape, repeat, falloff, blend, interpolation, r);
-                            RenderCase(number, layers[d], kDepths[d], r, sum);
-                            if (HasFatalFailure()) return;
+    for (const Matrix& matrix : kMatrices) {
+        if (*matrix.name)
+            written << "# " << matrix.name << ": the same matrix in the interpolations Oklab and OkLCh.\n";
+        for (int shape = GEOMETRY_LINEAR; shape <= GEOMETRY_ANGULAR; ++shape) {
+            for (int repeat = REPEAT_CYCLE; repeat <= REPEAT_CONSTANT; ++repeat) {
+                for (int falloff = FALLOFF_LINEAR; falloff <= FALLOFF_SMOOTH_OUT; ++falloff) {
+                    for (const int blend : kBlendModes) {
+                        Checksum sum;
+                        for (int interpolation = matrix.first_interpolation; interpolation <= matrix.last_interpolation;
+                             ++interpolation) {
+                            for (size_t d = 0; d < std::size(kDepths); ++d, ++number) {
+                                CaseRandom r{number};
+                                SetCase(number, shape, repeat, falloff, blend, interpolation, r);
+                                RenderCase(number, layers[d], kDepths[d], r, sum);
+                                if (HasFatalFailure()) return;
+                            }
                         }
-                    }
-                    const GroupKey key{shape, repeat, falloff, blend};
-                    std::ostringstream hex;
-                    hex << std::hex << sum.value;
-                    written << shape << ' ' << repeat << ' ' << falloff << ' ' << blend << ' ' << hex.str() << '\n';
-                    if (write_path) continue;
-                    const auto it = golden.find(key);
-                    if (it == golden.end() || it->second != sum.value) {
-                        ++mismatches;
-                        ADD_FAILURE() << "renders differ from the recorded ones: shape " << shape << ", repeat "
-                                      << repeat << ", falloff " << falloff << ", blend mode " << blend;
+                        const GroupKey key{matrix.name, shape, repeat, falloff, blend};
+                        std::ostringstream hex;
+                        hex << std::hex << sum.value;
+                        if (*matrix.name) written << matrix.name << ' ';
+                        written << shape << ' ' << repeat << ' ' << falloff << ' ' << blend << ' ' << hex.str() << '\n';
+                        if (write_path) continue;
+                        const auto it = golden.find(key);
+                        if (it == golden.end() || it->second != sum.value) {
+                            ++mismatches;
+                            ADD_FAILURE() << "renders differ from the recorded ones: " << matrix.name << " shape "
+                                          << shape << ", repeat " << repeat << ", falloff " << falloff
+                                          << ", blend mode " << blend;
+                        }
                     }
                 }
             }

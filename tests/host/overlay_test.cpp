@@ -1,8 +1,11 @@
 // The overlay as the host's composition and layer windows see it: strokes and markers in frame coordinates,
 // the event's result and out flags, and the balance of suites and paths.
 #include <cmath>
+#include <regex>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "common/params.h"
 #include "host_fixture.h"
@@ -653,13 +656,14 @@ TEST_F(OverlayTest, JsonListsStrokesAndVertices)
     Set({{"Coord Mode", "Two Points"}, {"Gradient Start", "40.5,50"}, {"Gradient End", "160,50"}});
     session->SetWindow(PF_Window_COMP);
     Draw();
-    const std::string json = pilo::OverlayJson(session->recording());
-    EXPECT_EQ(json.rfind("{\"window\": \"comp\", \"strokes\": [{\"points\": [[40.5, ", 0), 0u) << json;
-    EXPECT_NE(json.find("\"closed\": false}"), std::string::npos);
-    EXPECT_NE(json.find("\"vertices\": [[40.5, 50], [100.25, 50]]}"), std::string::npos) << json;
+    const std::string text = pilo::OverlayJson(session->recording());
+    const nlohmann::json json = nlohmann::json::parse(text);
+    EXPECT_EQ(json["window"], "comp");
     // One object per stroke: two isolines, the axis mark and the arrowhead.
-    size_t strokes = 0;
-    for (size_t at = json.find("\"points\""); at != std::string::npos; at = json.find("\"points\"", at + 1))
-        ++strokes;
-    EXPECT_EQ(strokes, 4u);
+    ASSERT_EQ(json["strokes"].size(), 4u) << text;
+    EXPECT_EQ(json["strokes"][0]["points"][0][0], 40.5);
+    EXPECT_EQ(json["strokes"][0]["closed"], false);
+    EXPECT_EQ(json["vertices"], nlohmann::json::parse("[[40.5, 50], [100.25, 50]]")) << text;
+    // Coordinates are floats: written as the float's shortest decimal, not the double's 17 digits.
+    EXPECT_FALSE(std::regex_search(text, std::regex("[0-9]\\.[0-9]{10}"))) << text;
 }

@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include <OpenImageIO/imageio.h>
 
@@ -175,4 +178,96 @@ TEST(ImageIoTest, UnreadableInputFailsClearly)
     std::fclose(f);
     EXPECT_THROW(ReadImage(TempPath("junk.png"), 8), std::runtime_error);
     EXPECT_THROW(WriteImage(World(1, 1, 8), TempPath("e.bmpx")), std::runtime_error);
+}
+
+namespace {
+
+// Writes an image of `channels` named channels, every pixel holding `values`.
+void WriteChannels(const std::string& name, const std::vector<std::string>& channels, const std::vector<float>& values,
+                   OIIO::TypeDesc format, int alpha_channel = -1)
+{
+    OIIO::ImageSpec spec(4, 2, static_cast<int>(channels.size()), format);
+    spec.channelnames = channels;
+    spec.alpha_channel = alpha_channel;
+    spec.attribute("compression", "none");
+    std::vector<float> pixels;
+    for (int p = 0; p < 8; ++p) pixels.insert(pixels.end(), values.begin(), values.end());
+    auto out = OIIO::ImageOutput::create(name);
+    ASSERT_TRUE(out && out->open(TempPath(name), spec) && out->write_image(OIIO::TypeDesc::FLOAT, pixels.data()) &&
+                out->close());
+}
+
+// Marks the extra samples of a little-endian TIFF as unspecified (ExtraSamples 0): what some scanners and
+// older programs write for a fourth channel that is not alpha.
+void MarkExtraSamplesUnspecified(const std::string& name)
+{
+    std::fstream file(TempPath(name), std::ios::in | std::ios::out | std::ios::binary);
+    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const auto u16 = [&](size_t at) { return static_cast<unsigned>(bytes.at(at) | bytes.at(at + 1) << 8); };
+    ASSERT_EQ(bytes.at(0), 'I');
+    const size_t ifd = u16(4) | static_cast<size_t>(u16(6)) << 16;
+    bool found = false;
+    for (unsigned i = 0; i < u16(ifd); ++i) {
+        const size_t entry = ifd + 2 + 12 * i;
+        if (u16(entry) != 338) continue;  // ExtraSamples, one SHORT held in the entry
+        file.seekp(static_cast<std::streamoff>(entry + 8));
+        file.write("\0\0", 2);
+        found = true;
+    }
+    ASSERT_TRUE(found);
+}
+
+}  // namespace
+
+// Only a channel the file marks as alpha is alpha; colour comes from the colour channels wherever they are.
+TEST(ImageIoTest, ChannelsAreTakenForWhatTheFileSaysTheyAre)
+{
+    // Depth beside colour: the colours stay as they are, opaque.
+    WriteChannels("rgbz.exr", {"R", "G", "B", "Z"}, {0.5f, 0.25f, 0.75f, 0.5f}, OIIO::TypeDesc::FLOAT);
+    PixelValue p = ReadImage(TempPath("rgbz.exr"), 32).Get(1, 1);
+    EXPECT_EQ(p.alpha, 1.0);
+    EXPECT_EQ(p.red, 0.5);
+    EXPECT_EQ(p.green, 0.25);
+    EXPECT_EQ(p.blue, 0.75);
+
+    // A TIFF's unspecified fourth sample is not alpha.
+    WriteChannels("rgbx.tif", {"R", "G", "B", "A"}, {128 / 255.f, 64 / 255.f, 192 / 255.f, 100 / 255.f},
+                  OIIO::TypeDesc::UINT8, 3);
+    MarkExtraSamplesUnspecified("rgbx.tif");
+    const PF_Pixel tiff = ReadImage(TempPath("rgbx.tif"), 8).at<PF_Pixel>(0, 0);
+    EXPECT_EQ(tiff.alpha, 255);
+    EXPECT_EQ(tiff.red, 128);
+    EXPECT_EQ(tiff.green, 64);
+    EXPECT_EQ(tiff.blue, 192);
+
+    // Hundreds of channels: the colour channels by name, wherever they are, and only they are read.
+    std::vector<std::string> names;
+    std::vector<float> values;
+    for (int c = 0; c < 397; ++c) names.push_back("aux" + std::to_string(c)), values.push_back(9);
+    for (const char* name : {"R", "G", "B"}) names.push_back(name);
+    values.insert(values.end(), {0.5f, 0.25f, 0.75f});
+    WriteChannels("many.exr", names, values, OIIO::TypeDesc::FLOAT);
+    p = ReadImage(TempPath("many.exr"), 32).Get(3, 1);
+    EXPECT_EQ(p.alpha, 1.0);
+    EXPECT_EQ(p.red, 0.5);
+    EXPECT_EQ(p.blue, 0.75);
+
+    // Grey with alpha.
+    WriteChannels("ya.exr", {"Y", "A"}, {0.25f, 0.5f}, OIIO::TypeDesc::FLOAT, 1);
+    p = ReadImage(TempPath("ya.exr"), 32).Get(0, 0);
+    EXPECT_EQ(p.alpha, 0.5);
+    EXPECT_NEAR(p.red, 0.5, 1e-6);  // premultiplied in EXR
+    EXPECT_EQ(p.red, p.blue);
+
+    // Nothing to show: only alpha, only depth.
+    WriteChannels("a.exr", {"A"}, {0.5f}, OIIO::TypeDesc::FLOAT, 0);
+    WriteChannels("z.exr", {"Z"}, {3.0f}, OIIO::TypeDesc::FLOAT);
+    for (const char* name : {"a.exr", "z.exr"}) {
+        try {
+            ReadImage(TempPath(name), 8);
+            ADD_FAILURE() << name << ": no error";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find("has no colour channels"), std::string::npos) << e.what();
+        }
+    }
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <OpenImageIO/imageio.h>
+#include <nlohmann/json.hpp>
 
 #include "tool_runner.h"
 
@@ -172,9 +173,8 @@ TEST(ReadmeExamplesTest, EachRunsAndShowsAGradient)
             }
         } else if (!json.empty()) {
             std::ifstream in(folder / json);
-            std::stringstream text;
-            text << in.rdbuf();
-            EXPECT_NE(text.str().find("\"strokes\""), std::string::npos) << text.str().substr(0, 200);
+            const nlohmann::json overlay = nlohmann::json::parse(in);
+            EXPECT_FALSE(overlay.at("strokes").empty()) << overlay.dump().substr(0, 200);
         } else {
             EXPECT_FALSE(run.out.empty());
         }

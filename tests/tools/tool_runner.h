@@ -24,6 +24,7 @@ struct Limits {
     long file_size = -1;      // RLIMIT_FSIZE in bytes, with SIGXFSZ ignored (as `ulimit -f` in a script that
                               // traps it): writes past it fail with EFBIG
     long address_space = -1;  // RLIMIT_AS in bytes
+    bool sigxfsz_default = false;  // leave SIGXFSZ at its default (a plain `ulimit -f`): it would kill the tool
 };
 
 inline std::string ReadAll(int fd)
@@ -38,8 +39,9 @@ inline std::string ReadAll(int fd)
     return text;
 }
 
-// Runs the tool with `args` in `folder`. Output goes through files, so a large listing cannot block.
-inline ToolRun RunTool(const std::filesystem::path& folder, const std::vector<std::string>& args, Limits limits = {})
+// Starts the tool with `args` in `folder`; FinishTool collects it. Output goes through files, so a large
+// listing cannot block.
+inline pid_t StartTool(const std::filesystem::path& folder, const std::vector<std::string>& args, Limits limits = {})
 {
     const std::filesystem::path out_path = folder / ".stdout", err_path = folder / ".stderr";
     const pid_t pid = ::fork();
@@ -49,8 +51,10 @@ inline ToolRun RunTool(const std::filesystem::path& folder, const std::vector<st
         const int in = ::open("/dev/null", O_RDONLY);
         if (out < 0 || err < 0 || in < 0 || ::chdir(folder.c_str()) != 0) ::_exit(126);
         ::dup2(in, 0), ::dup2(out, 1), ::dup2(err, 2);
+        // As an interactive shell starts a command, whatever the test runner ignores.
+        for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGXFSZ}) ::signal(sig, SIG_DFL);
         if (limits.file_size >= 0) {
-            ::signal(SIGXFSZ, SIG_IGN);  // kept across exec
+            if (!limits.sigxfsz_default) ::signal(SIGXFSZ, SIG_IGN);  // kept across exec
             const rlimit limit{static_cast<rlim_t>(limits.file_size), static_cast<rlim_t>(limits.file_size)};
             ::setrlimit(RLIMIT_FSIZE, &limit);
         }
@@ -64,6 +68,12 @@ inline ToolRun RunTool(const std::filesystem::path& folder, const std::vector<st
         ::execv(PILO_RENDER_PATH, argv.data());
         ::_exit(127);
     }
+    return pid;
+}
+
+inline ToolRun FinishTool(const std::filesystem::path& folder, pid_t pid)
+{
+    const std::filesystem::path out_path = folder / ".stdout", err_path = folder / ".stderr";
     ToolRun run;
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
@@ -75,6 +85,11 @@ inline ToolRun RunTool(const std::filesystem::path& folder, const std::vector<st
         std::filesystem::remove(path);
     }
     return run;
+}
+
+inline ToolRun RunTool(const std::filesystem::path& folder, const std::vector<std::string>& args, Limits limits = {})
+{
+    return FinishTool(folder, StartTool(folder, args, limits));
 }
 
 // The names in a folder and its subfolders, relative to it (symbolic links included, not followed).
