@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "cli.h"
+#include "params/control_text.h"
 #include "params/param_text.h"
 
 namespace pilo::cli {
@@ -22,27 +23,6 @@ std::string Number(double value)
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "%.10g", value);
     return buffer;
-}
-
-// Largest magnitude of a 16.16 fixed-point value (points in pixels, angles in degrees), as shown.
-constexpr double kFixedLimit = 32767.99998;
-
-// "x,y" with each part in pixels or "N%" of the layer's width or height.
-std::string PointInPixels(const Host& host, const std::string& text, const std::string& shown)
-{
-    const auto comma = text.find(',');
-    if (comma == std::string::npos) return text;  // the parser names the expected form
-    auto part = [&](std::string piece, A_long extent) {
-        const auto first = piece.find_first_not_of(" \t");
-        const auto last = piece.find_last_not_of(" \t");
-        piece = first == std::string::npos ? "" : piece.substr(first, last - first + 1);
-        if (piece.empty() || piece.back() != '%') return piece;
-        double percent = 0;
-        if (!ParseFiniteNumber(piece.substr(0, piece.size() - 1), percent))
-            throw UsageError(Quoted(shown) + ": '" + piece + "' is not a percentage");
-        return Number(percent / 100.0 * extent);
-    };
-    return part(text.substr(0, comma), host.width()) + "," + part(text.substr(comma + 1), host.height());
 }
 
 }  // namespace
@@ -100,52 +80,11 @@ CLI::Validator OneOf(std::vector<std::string> choices)
 
 PF_ParamDef ParseControlValue(const Host& host, int index, const std::string& value, const std::string& shown)
 {
-    const ParamEntry& entry = host.params().at(index);
-    const PF_ParamDef& def = entry.def;
-    const std::string text = def.param_type == PF_Param_POINT ? PointInPixels(host, value, shown) : value;
-    PF_ParamDef parsed;
     try {
-        parsed = ParseParamValue(entry, text);
+        return ParseControlText(host.params().at(index), value, host.width(), host.height(), shown);
     } catch (const std::invalid_argument& e) {
         throw UsageError(e.what());
     }
-    const auto outside = [&](double min, double max) {
-        return UsageError(Quoted(shown) + " is outside " + Number(min) + ".." + Number(max));
-    };
-    switch (def.param_type) {
-    case PF_Param_FLOAT_SLIDER:
-        if (parsed.u.fs_d.value < def.u.fs_d.valid_min || parsed.u.fs_d.value > def.u.fs_d.valid_max)
-            throw outside(def.u.fs_d.valid_min, def.u.fs_d.valid_max);
-        break;
-    case PF_Param_SLIDER:
-        if (parsed.u.sd.value < def.u.sd.valid_min || parsed.u.sd.value > def.u.sd.valid_max)
-            throw outside(def.u.sd.valid_min, def.u.sd.valid_max);
-        break;
-    case PF_Param_POINT:
-    case PF_Param_ANGLE: {
-        // Fixed point saturates; a value it cannot hold is refused rather than moved. The whole 16.16 range
-        // counts, so the centre of the widest layer (32767.5 on 65535 pixels) is taken.
-        const bool point = def.param_type == PF_Param_POINT;
-        const PF_Fixed a = point ? parsed.u.td.x_value : parsed.u.ad.value;
-        const PF_Fixed b = point ? parsed.u.td.y_value : 0;
-        const auto saturated = [](PF_Fixed v) {
-            return v == std::numeric_limits<PF_Fixed>::max() || v == std::numeric_limits<PF_Fixed>::min();
-        };
-        if (saturated(a) || saturated(b))
-            throw UsageError(Quoted(shown) + " is outside " + Number(-kFixedLimit) + ".." + Number(kFixedLimit) +
-                             (point ? " pixels, what a point holds (16.16 fixed point)" : " degrees"));
-        break;
-    }
-    case PF_Param_COLOR:
-        // The effect's colours have no alpha: an alpha byte would be dropped without a word. The parser
-        // took '#RRGGBB' or '#RRGGBBAA' (blanks around allowed).
-        if (text.find_last_not_of(" \t") - text.find_first_not_of(" \t") + 1 == 9)
-            throw UsageError(Quoted(shown) + ": '" + entry.name + "' takes no alpha; give '#RRGGBB'");
-        break;
-    default:
-        break;
-    }
-    return parsed;
 }
 
 namespace {
