@@ -91,8 +91,10 @@ public:
     void Check() override
     {
         // An empty name is what an unset shell variable gives: refused, never taken as "no file".
-        if (app_->count("--output") && output_.empty()) throw UsageError("-o: the file name is empty");
-        if (app_->count("--input") && input_.empty()) throw UsageError("--input: the file name is empty");
+        for (const char* option : {"--output", "--input"})
+            if (app_->count(option) && app_->get_option(option)->as<std::string>().empty())
+                throw UsageError(std::string(option == std::string("--output") ? "-o" : option) +
+                                 ": the file name is empty");
         const bool asked = app_->count("--input") || app_->count("--fill") || app_->count("--frames") || tile_ ||
                            legacy_ || app_->count("--depth") || app_->count("--downsample") || app_->count("--alpha");
         if (output_.empty()) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/host.h"
+#include "timed_iterate.h"
 #include "instance.h"
 
 namespace {
@@ -21,18 +22,6 @@ double Seconds(Clock::time_point since)
     return std::chrono::duration<double>(Clock::now() - since).count();
 }
 
-double g_iterate_seconds = 0;
-const PF_Iterate8Suite2* g_iterate8 = nullptr;
-
-PF_Err TimedIterate8(PF_InData* in, A_long base, A_long final, PF_EffectWorld* src, const PF_LRect* area,
-                     void* refcon, PF_IteratePixel8Func fn, PF_EffectWorld* dst)
-{
-    const auto start = Clock::now();
-    const PF_Err err = g_iterate8->iterate(in, base, final, src, area, refcon, fn, dst);
-    g_iterate_seconds += Seconds(start);
-    return err;
-}
-const PF_Iterate8Suite2 kTimed8 = {TimedIterate8};
 
 // "Name=value" in frei0r units, as ffmpeg's filter string takes them.
 void SetParam(pilo::frei0r::Instance& instance, const pilo::frei0r::SetUpEffect& effect, const std::string& item)
@@ -88,22 +77,19 @@ try {
         if (!item.empty()) SetParam(instance, *effect, item);
         at = end + 1;
     }
-    auto& suites = instance.host().suites();
-    g_iterate8 = static_cast<const PF_Iterate8Suite2*>(suites.Find(kPFIterate8Suite, kPFIterate8SuiteVersion2));
-    if (!g_iterate8) throw std::runtime_error("the host has no 8-bit iterate suite");
-    suites.Register(kPFIterate8Suite, kPFIterate8SuiteVersion2, &kTimed8);
+    pilo::bench::TimedIterate8::Install(instance.host());
 
     std::vector<uint32_t> in(size_t(width) * height, 0xff996633u), out(in.size());
     instance.Update(0, in.data(), out.data());  // warm-up: threads started, pages touched
-    g_iterate_seconds = 0;
+    pilo::bench::TimedIterate8::Reset();
     const auto start = Clock::now();
     for (int f = 0; f < frames; ++f) instance.Update(f / 25.0, in.data(), out.data());
     const double total = Seconds(start);
-    const double plugin = total - g_iterate_seconds;
+    const double plugin = total - pilo::bench::TimedIterate8::seconds();
     std::printf("frames %d at %dx%d: f0r_update %.2f ms/frame, the effect's pixel worker %.2f ms/frame\n", frames,
-                width, height, 1e3 * total / frames, 1e3 * g_iterate_seconds / frames);
+                width, height, 1e3 * total / frames, 1e3 * pilo::bench::TimedIterate8::seconds() / frames);
     std::printf("OVERHEAD %.1f %% of the effect's time (conversion and host work: %.2f ms/frame)\n",
-                100.0 * plugin / g_iterate_seconds, 1e3 * plugin / frames);
+                100.0 * plugin / pilo::bench::TimedIterate8::seconds(), 1e3 * plugin / frames);
     return 0;
 } catch (const std::exception& e) {
     std::fprintf(stderr, "frei0r-overhead: %s\n", e.what());

@@ -1,0 +1,168 @@
+// The filter in MLT's framework, on frames made here: a bad value keeps the control as it was and is logged
+// once, a frame it cannot take passes unchanged and says so once, and frames rendered at once on several
+// threads equal the same frames rendered one at a time.
+#include <gtest/gtest.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "service.h"
+
+namespace {
+
+std::mutex g_log_mutex;
+std::vector<std::string> g_log;
+
+void Capture(void*, int level, const char* format, va_list args)
+{
+    if (level > MLT_LOG_WARNING) return;
+    char text[1024];
+    std::vsnprintf(text, sizeof text, format, args);
+    std::lock_guard lock(g_log_mutex);
+    g_log.push_back(text);
+}
+
+std::vector<std::string> TakeLog()
+{
+    std::lock_guard lock(g_log_mutex);
+    return std::exchange(g_log, {});
+}
+
+class MltFilter : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        // No module folder: the filter is registered from this program, and the frames are made here.
+        static const std::filesystem::path empty = std::filesystem::temp_directory_path() / "pilo-mlt-no-modules";
+        std::filesystem::create_directories(empty);
+        ASSERT_NE(mlt_factory_init(empty.c_str()), nullptr);
+        mlt_repository_register(mlt_factory_repository(), mlt_service_filter_type, "pilo_gradient",
+                                reinterpret_cast<mlt_register_callback>(pilo::mlt::CreateFilter));
+        mlt_log_set_callback(Capture);
+    }
+
+    void SetUp() override
+    {
+        profile_ = mlt_profile_init(nullptr);
+        profile_->width = 64;
+        profile_->height = 36;
+        profile_->frame_rate_num = 25;
+        profile_->frame_rate_den = 1;
+        filter_ = mlt_factory_filter(profile_, "pilo_gradient", nullptr);
+        ASSERT_NE(filter_, nullptr);
+        TakeLog();
+    }
+
+    void TearDown() override
+    {
+        mlt_filter_close(filter_);
+        mlt_profile_close(profile_);
+    }
+
+    void Set(const char* name, const char* value) { mlt_properties_set(MLT_FILTER_PROPERTIES(filter_), name, value); }
+
+    // One frame at `position` of width × height (the profile's size unless given), `format` as its image.
+    std::vector<uint32_t> Frame(int position, int width = 64, int height = 36,
+                                mlt_image_format format = mlt_image_rgba) const
+    {
+        mlt_frame frame = mlt_frame_init(nullptr);
+        const size_t count = static_cast<size_t>(width) * height;
+        auto* pixels = static_cast<uint32_t*>(mlt_pool_alloc(static_cast<int>(count * 4)));
+        for (size_t i = 0; i < count; ++i) pixels[i] = 0xFF000000u | static_cast<uint32_t>(i * 2654435761u >> 8);
+        mlt_frame_set_image(frame, reinterpret_cast<uint8_t*>(pixels), static_cast<int>(count * 4), mlt_pool_release);
+        mlt_properties properties = MLT_FRAME_PROPERTIES(frame);
+        mlt_properties_set_int(properties, "format", format);
+        mlt_properties_set_int(properties, "width", width);
+        mlt_properties_set_int(properties, "height", height);
+        mlt_frame_set_position(frame, position);
+        mlt_filter_process(filter_, frame);
+        uint8_t* image = nullptr;
+        mlt_image_format asked = mlt_image_rgba;
+        int w = width, h = height;
+        std::vector<uint32_t> out;
+        if (mlt_frame_get_image(frame, &image, &asked, &w, &h, 1) == 0 && image) {
+            out.resize(count);
+            std::memcpy(out.data(), image, count * 4);
+        }
+        mlt_frame_close(frame);
+        return out;
+    }
+
+    mlt_profile profile_ = nullptr;
+    mlt_filter filter_ = nullptr;
+};
+
+size_t Mentions(const std::vector<std::string>& log, const std::string& part)
+{
+    size_t n = 0;
+    for (const std::string& line : log) n += line.find(part) != std::string::npos;
+    return n;
+}
+
+TEST_F(MltFilter, ABadValueKeepsTheValueBeforeItAndIsLoggedOnce)
+{
+    const std::vector<uint32_t> defaults = Frame(0);
+    Set("Gradient Geometry", "Ellipse");
+    Set("Gradient Size", "20");
+    const std::vector<uint32_t> good = Frame(0);
+    ASSERT_NE(good, defaults);
+
+    Set("Gradient Size", "abc");
+    EXPECT_EQ(Frame(1), good);
+    EXPECT_EQ(Frame(2), good);
+    const std::vector<std::string> log = TakeLog();
+    EXPECT_EQ(log.size(), 1u);
+    EXPECT_EQ(Mentions(log, "Gradient Size = \"abc\": 'Gradient Size': 'abc' is not a number"), 1u)
+        << (log.empty() ? "" : log[0]);
+
+    // A keyframed text with one bad key is refused whole.
+    Set("Gradient Size", "0=30;10=-5");
+    EXPECT_EQ(Frame(3), good);
+    EXPECT_EQ(Mentions(TakeLog(), "is outside 1..30000"), 1u);
+
+    Set("Gradient Size", "30");
+    EXPECT_NE(Frame(4), good);
+    EXPECT_TRUE(TakeLog().empty());
+}
+
+TEST_F(MltFilter, AFrameItCannotTakePassesUnchangedAndSaysSoOnce)
+{
+    Set("Gradient Geometry", "Ellipse");
+    std::vector<uint32_t> in(64 * 36);
+    for (size_t i = 0; i < in.size(); ++i) in[i] = 0xFF000000u | static_cast<uint32_t>(i * 2654435761u >> 8);
+    // Not rgba (there is no converter here): the image comes back as it was.
+    EXPECT_EQ(Frame(0, 64, 36, mlt_image_yuv422), in);
+    EXPECT_EQ(Frame(1, 64, 36, mlt_image_yuv422).size(), in.size());
+    const std::vector<std::string> log = TakeLog();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_NE(log[0].find("passes unchanged"), std::string::npos) << log[0];
+}
+
+TEST_F(MltFilter, ConcurrentFramesEqualFramesRenderedAlone)
+{
+    Set("Gradient Geometry", "Polygon");
+    Set("Gradient Size", "0=8;24=30");
+    Set("Gradient Center", "0=10,10;24=50,30");
+    Set("Gradient Speed", "0.7");
+    Set("Repeat Mode", "Mirror");
+    constexpr int kFrames = 24, kThreads = 4;
+    std::vector<std::vector<uint32_t>> alone(kFrames), together(kFrames);
+    for (int f = 0; f < kFrames; ++f) alone[f] = Frame(f);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (int f = t; f < kFrames; f += kThreads) together[f] = Frame(f);
+        });
+    for (std::thread& thread : threads) thread.join();
+    for (int f = 0; f < kFrames; ++f) EXPECT_EQ(together[f], alone[f]) << "frame " << f;
+    EXPECT_NE(alone[0], alone[12]);
+    EXPECT_TRUE(TakeLog().empty());
+}
+
+}  // namespace
