@@ -66,14 +66,20 @@ Item {
 
         RowLayout {
             property var spec
-            property bool updating: false
+            // No writes until the row has read the filter: setting ranges and defaults moves the controls.
+            property bool updating: true
 
             function read() {
+                if (!spec)
+                    return;
                 updating = true;
                 slider.value = filter.getDouble(spec.name, Panel.position());
                 keys.checked = Panel.keyed(spec.name);
                 updating = false;
             }
+
+            // Once the ranges that follow the spec are in place.
+            onSpecChanged: Qt.callLater(read)
 
             Connections {
                 target: panel
@@ -115,9 +121,11 @@ Item {
 
         RowLayout {
             property var spec
-            property bool updating: false
+            property bool updating: true
 
             function read() {
+                if (!spec)
+                    return;
                 updating = true;
                 var p = Panel.point(spec.name);
                 xSpin.value = p.x;
@@ -130,6 +138,8 @@ Item {
                 if (!updating && spec)
                     Panel.set(spec.name, Panel.pointValue(xSpin.value, ySpin.value));
             }
+
+            onSpecChanged: Qt.callLater(read)
 
             Connections {
                 target: panel
@@ -191,15 +201,21 @@ Item {
 
         RowLayout {
             property var spec
-            property bool updating: false
+            property bool updating: true
+
+            function read() {
+                if (!spec)
+                    return;
+                updating = true;
+                combo.currentIndex = Math.max(spec.choices.indexOf(filter.get(spec.name)), 0);
+                updating = false;
+            }
+
+            onSpecChanged: Qt.callLater(read)
 
             Connections {
                 target: panel
-                function onRevisionChanged() {
-                    updating = true;
-                    combo.currentIndex = Math.max(spec.choices.indexOf(filter.get(spec.name)), 0);
-                    updating = false;
-                }
+                function onRevisionChanged() { read(); }
             }
 
             Label {
@@ -230,15 +246,21 @@ Item {
 
         RowLayout {
             property var spec
-            property bool updating: false
+            property bool updating: true
+
+            function read() {
+                if (!spec)
+                    return;
+                updating = true;
+                picker.value = filter.get(spec.name);
+                updating = false;
+            }
+
+            onSpecChanged: Qt.callLater(read)
 
             Connections {
                 target: panel
-                function onRevisionChanged() {
-                    updating = true;
-                    picker.value = filter.get(spec.name);
-                    updating = false;
-                }
+                function onRevisionChanged() { read(); }
             }
 
             Label {
@@ -266,15 +288,21 @@ Item {
 
         RowLayout {
             property var spec
-            property bool updating: false
+            property bool updating: true
+
+            function read() {
+                if (!spec)
+                    return;
+                updating = true;
+                box.checked = ['on', '1', 'true'].indexOf(filter.get(spec.name)) >= 0;
+                updating = false;
+            }
+
+            onSpecChanged: Qt.callLater(read)
 
             Connections {
                 target: panel
-                function onRevisionChanged() {
-                    updating = true;
-                    box.checked = ['on', '1', 'true'].indexOf(filter.get(spec.name)) >= 0;
-                    updating = false;
-                }
+                function onRevisionChanged() { read(); }
             }
 
             Label {
