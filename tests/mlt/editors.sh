@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# The filter's Kdenlive description and Shotcut panel against the filter, and the projects the two editors write
+# with it rendered by melt against pilo-render, pixel for pixel.
+#   editors.sh CASE   with MLT_REPOSITORY, MLT_DATA (the build's), PILO_RENDER, PILO_KDENLIVE_XML,
+#                     PILO_SHOTCUT_PANEL (the panel's folder) set
+# CASE: kdenlive-description | kdenlive-project | shotcut-panel | shotcut-project
+set -euo pipefail
+CASE="$1"
+HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+WORK="$(mktemp -d)"
+trap 'rm -rf "$WORK"' EXIT
+cd "$WORK"
+source "$HERE/../frei0r/lib.sh"
+
+editors() { python3 "$HERE/editors.py" "$@"; }
+query() {
+  melt -query "filter=pilo_gradient" >query.txt 2>/dev/null || fail "melt -query failed"
+  grep -q 'identifier' query.txt || fail "melt does not know the filter (MLT_REPOSITORY=${MLT_REPOSITORY:-})"
+}
+# project_frames EDITOR SOURCE FRAMES 'Name=value'...: the project as the editor writes it, rendered by melt
+# into melt-0001.png... (MLT numbers its images from 1).
+project_frames() {
+  local editor="$1" source="$2" frames="$3"
+  shift 3
+  editors project "$editor" "$source" 320 180 "$frames" project.mlt "$@"
+  melt_until_written "$frames" "melt-%04d.png" -silent project.mlt \
+    -consumer "avformat:melt-%04d.png" vcodec=png pix_fmt=rgba real_time=0
+}
+render() {  # OUT [pilo-render arguments...]
+  local out="$1"
+  shift
+  "$PILO_RENDER" --fill '#336699' -W 320 -H 180 --fps 25 -o "$out" "$@"
+}
+# The editor's new filter renders as the effect's defaults, and three values set by hand (a popup, a point
+# moved on the monitor, a number keyframed) render as pilo-render renders them: at both keys' frames and
+# halfway between.
+#   editor_case EDITOR SOURCE POPUP POINT KEYFRAMES | pilo-render arguments for the same
+editor_case() {
+  local editor="$1" source="$2" popup="$3" point="$4" keys="$5"
+  shift 5
+  project_frames "$editor" "$source" 1
+  render pilo-defaults.png
+  same melt-0001.png pilo-defaults.png "$editor's defaults"
+  project_frames "$editor" "$source" 11 "$popup" "$point" "$keys"
+  for frame in 0 5 10; do
+    render "pilo-$frame.png" "$@" --time "$(awk -v f=$frame 'BEGIN { print f / 25 }')"
+    same "$(printf 'melt-%04d.png' $((frame + 1)))" "pilo-$frame.png" "$editor's project, frame $frame"
+  done
+  idiff -fail 0 -warn 0 melt-0001.png melt-0011.png >/dev/null && fail "the keyframes changed nothing"
+  echo "$editor's project renders as pilo-render"
+}
+
+case "$CASE" in
+kdenlive-description)
+  xmllint --noout "$PILO_KDENLIVE_XML"
+  [[ $(xmllint --xpath 'string(/effect/@tag)' "$PILO_KDENLIVE_XML") == pilo_gradient ]] || fail "the description's tag is not pilo_gradient"
+  query
+  editors check kdenlive "$PILO_KDENLIVE_XML" query.txt
+  ;;
+kdenlive-project)
+  # Kdenlive keys frames ('0=...'), draws points as boxes (the point is the box's centre: 150+32, 40+18).
+  editor_case kdenlive "$PILO_KDENLIVE_XML" 'Gradient Geometry=Ellipse' 'Gradient Center=0=150 40 64 36' \
+    'Gradient Size=0=40;10=120' \
+    --set 'Gradient Geometry=Ellipse' --set 'Gradient Center=182,58' \
+    --key 'Gradient Size@0=40' --key 'Gradient Size@0.4=120'
+  ;;
+shotcut-panel)
+  grep -q "mlt_service: 'pilo_gradient'" "$PILO_SHOTCUT_PANEL/meta.qml" || fail "meta.qml names another service"
+  for file in meta.qml ui.qml vui.qml; do
+    [[ -f $PILO_SHOTCUT_PANEL/$file ]] || fail "the panel has no $file"
+  done
+  query
+  editors check shotcut "$PILO_SHOTCUT_PANEL/panel.js" query.txt
+  ;;
+shotcut-project)
+  # Shotcut keys clock times, and writes a point as a rectangle of no size at the point.
+  editor_case shotcut "$PILO_SHOTCUT_PANEL/panel.js" 'Gradient Geometry=Rectangle' 'Gradient Center=200 50 0 0 1' \
+    'Gradient Rotation=00:00:00.000=0;00:00:00.400=90' \
+    --set 'Gradient Geometry=Rectangle' --set 'Gradient Center=200,50' \
+    --key 'Gradient Rotation@0=0' --key 'Gradient Rotation@0.4=90'
+  ;;
+*)
+  fail "unknown case $CASE"
+  ;;
+esac
