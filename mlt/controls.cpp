@@ -1,6 +1,7 @@
 #include "controls.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -162,6 +163,19 @@ std::string PointText(const std::string& text, A_long width, A_long height)
     return Exact(x + w / 2) + "," + Exact(y + h / 2);
 }
 
+std::string ColorText(const std::string& text)
+{
+    const std::string t = Trim(text);
+    const bool hex = t.size() == 10 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X') &&
+                     std::all_of(t.begin() + 2, t.end(), [](unsigned char c) { return std::isxdigit(c) != 0; });
+    if (!hex) return text;
+    const bool opaque = std::tolower(static_cast<unsigned char>(t[8])) == 'f' &&
+                        std::tolower(static_cast<unsigned char>(t[9])) == 'f';
+    std::string out = "#";
+    out.append(t, 2, opaque ? 6 : 8);
+    return out;
+}
+
 ControlValue::ControlValue(const PF_ParamDef& def) : def_(def) {}
 
 ControlValue::ControlValue(ControlValue&& other) noexcept : def_(other.def_), keys_(other.keys_)
@@ -195,8 +209,11 @@ ControlValue ControlValue::Parse(const ParamEntry& entry, const std::string& tex
 {
     const auto parse = [&](const std::string& value) {
         const std::string shown = entry.name + "=" + value;
-        const bool point = entry.def.param_type == PF_Param_POINT;
-        return ParseControlText(entry, point ? PointText(value, width, height) : Trim(value), width, height, shown);
+        const PF_ParamType type = entry.def.param_type;
+        const std::string form = type == PF_Param_POINT   ? PointText(value, width, height)
+                                 : type == PF_Param_COLOR ? ColorText(value)
+                                                          : Trim(value);
+        return ParseControlText(entry, form, width, height, shown);
     };
     if (text.find('=') == std::string::npos) return ControlValue(parse(text));
 

@@ -21,6 +21,9 @@ std::vector<int> ServiceControls(const ParamStore& store, int skip_index);
 // pixels of a layer of width × height or percentages of it. Other text is returned as it is, for the point
 // parser to refuse with the form it expects.
 std::string PointText(const std::string& text, A_long width, A_long height);
+// A colour as MLT and Kdenlive write it, 0xRRGGBBAA, in the effect's form: '#RRGGBB' when opaque,
+// '#RRGGBBAA' otherwise (which the control refuses, naming the alpha); other text unchanged.
+std::string ColorText(const std::string& text);
 
 // The keyframe times, in frames: a property's animation is read for `length` frames (keyframes counted
 // from the end need it) at `fps` (clock times as keyframe times need it).

@@ -11,6 +11,7 @@ PILO_PACKAGES=(
   libtbb-dev libopenimageio-dev openimageio-tools fonts-dejavu-core libcairo2-dev libcli11-dev nlohmann-json3-dev
   clang libclang-rt-14-dev
   ffmpeg melt frei0r-plugins-dev libxml2-utils libmlt-dev libmlt++-dev
+  python3 qtdeclarative5-dev-tools
 )
 
 # Installs only what is missing; safe to run again.

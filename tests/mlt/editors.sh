@@ -31,17 +31,25 @@ render() {  # OUT [pilo-render arguments...]
   shift
   "$PILO_RENDER" --fill '#336699' -W 320 -H 180 --fps 25 -o "$out" "$@"
 }
-# The editor's new filter renders as the effect's defaults, and three values set by hand (a popup, a point
-# moved on the monitor, a number keyframed) render as pilo-render renders them: at both keys' frames and
+# No word from the filter in melt's log: it took every value the editor wrote.
+quiet() {
+  ! grep -i 'pilo\|gradient' melt.log || fail "the filter refused a value the $1 wrote"
+}
+# The editor's new filter renders as the effect's defaults, and values set by hand (a popup, a point moved on
+# the monitor, a colour, a number keyframed) render as pilo-render renders them: at both keys' frames and
 # halfway between.
-#   editor_case EDITOR SOURCE POPUP POINT KEYFRAMES | pilo-render arguments for the same
+#   editor_case EDITOR SOURCE POPUP POINT COLOUR KEYFRAMES | pilo-render arguments for the same
 editor_case() {
-  local editor="$1" source="$2" popup="$3" point="$4" keys="$5"
-  shift 5
+  local editor="$1" source="$2"
+  shift 2
+  local hand=("$1" "$2" "$3" "$4")
+  shift 4
   project_frames "$editor" "$source" 1
+  quiet "$editor"
   render pilo-defaults.png
   same melt-0001.png pilo-defaults.png "$editor's defaults"
-  project_frames "$editor" "$source" 11 "$popup" "$point" "$keys"
+  project_frames "$editor" "$source" 11 "${hand[@]}"
+  quiet "$editor"
   for frame in 0 5 10; do
     render "pilo-$frame.png" "$@" --time "$(awk -v f=$frame 'BEGIN { print f / 25 }')"
     same "$(printf 'melt-%04d.png' $((frame + 1)))" "pilo-$frame.png" "$editor's project, frame $frame"
@@ -60,8 +68,8 @@ kdenlive-description)
 kdenlive-project)
   # Kdenlive keys frames ('0=...'), draws points as boxes (the point is the box's centre: 150+32, 40+18).
   editor_case kdenlive "$PILO_KDENLIVE_XML" 'Gradient Geometry=Ellipse' 'Gradient Center=0=150 40 64 36' \
-    'Gradient Size=0=40;10=120' \
-    --set 'Gradient Geometry=Ellipse' --set 'Gradient Center=182,58' \
+    'End Color=0xff8000ff' 'Gradient Size=0=40;10=120' \
+    --set 'Gradient Geometry=Ellipse' --set 'Gradient Center=182,58' --set 'End Color=#FF8000' \
     --key 'Gradient Size@0=40' --key 'Gradient Size@0.4=120'
   ;;
 shotcut-panel)
@@ -74,9 +82,9 @@ shotcut-panel)
   ;;
 shotcut-project)
   # Shotcut keys clock times, and writes a point as a rectangle of no size at the point.
-  editor_case shotcut "$PILO_SHOTCUT_PANEL/panel.js" 'Gradient Geometry=Rectangle' 'Gradient Center=200 50 0 0 1' \
-    'Gradient Rotation=00:00:00.000=0;00:00:00.400=90' \
-    --set 'Gradient Geometry=Rectangle' --set 'Gradient Center=200,50' \
+  editor_case shotcut "$PILO_SHOTCUT_PANEL/panel.js" 'Gradient Geometry=Angular' 'Gradient Center=200 50 0 0 1' \
+    'End Color=#FF8000' 'Gradient Rotation=00:00:00.000=0;00:00:00.400=90' \
+    --set 'Gradient Geometry=Angular' --set 'Gradient Center=200,50' --set 'End Color=#FF8000' \
     --key 'Gradient Rotation@0=0' --key 'Gradient Rotation@0.4=90'
   ;;
 *)

@@ -184,6 +184,7 @@ Blend Mode=(-	is not a choice
 Gradient Size=0	is outside 1..30000
 Gradient Center=10%,x%	is not a percentage
 End Color=red	expected a colour
+Start Color=0xff000080	takes no alpha
 Form Points=2.5	is not a whole number
 --
 Gradient Size=0=100;12=nan	is not a
