@@ -15,10 +15,9 @@ Item {
     width: 400
     height: rows.implicitHeight + 16
     Component.onCompleted: {
-        if (filter.isNew) {
+        // Shotcut's presets drop every property whose name has a blank (most controls' names do): no preset row.
+        if (filter.isNew)
             Panel.setDefaults();
-            filter.savePreset(preset.parameters);
-        }
         revision++;
     }
 
@@ -27,22 +26,6 @@ Item {
 
         anchors.fill: parent
         anchors.margins: 8
-
-        RowLayout {
-            Label {
-                text: qsTr('Preset')
-                Layout.preferredWidth: 130
-                horizontalAlignment: Text.AlignRight
-            }
-
-            Shotcut.Preset {
-                id: preset
-
-                Layout.fillWidth: true
-                parameters: Panel.controls.map(function (c) { return c.name; })
-                onPresetSelected: revision++
-            }
-        }
 
         Repeater {
             model: Panel.controls
