@@ -4,14 +4,13 @@
 // maps one to one: numbers and angles become keyframable numbers over the slider's range, popups lists of
 // their choice texts, the checkbox a bool, colours colours. A point becomes a keyframable rectangle that
 // Kdenlive draws and lets the user drag on the project monitor: the filter takes a rectangle's centre as the
-// point. The button (Swap Colors) and the hidden bookkeeping checkbox have nothing to hand to a filter.
-#include <algorithm>
+// point; only the centre is listed (see Describe). The button (Swap Colors) and the hidden bookkeeping checkbox
+// have nothing to hand to a filter.
 #include <charconv>
 #include <cstdio>
 #include <exception>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "common/numeric.h"
 #include "common/params.h"
@@ -101,10 +100,12 @@ bool Describe(int index, const ParamEntry& entry, std::string& out)
         break;
     }
     case PF_Param_POINT:
+        // Kdenlive 22.12 ties its project monitor to one box of an effect, and with three it took Gradient End
+        // whatever their order: the centre alone, which places the gradient in the default Size & Angle mode.
+        if (index != PARAM_CENTER) return false;
         attrs = Attr("type", "animatedrect") + Attr("name", entry.name) + Attr("default", PointBox(def.u.td)) +
                 Attr("opacity", "false");
-        comment = index == PARAM_CENTER ? "The centre of the box is the point; drag the box on the project monitor."
-                                        : "The centre of the box is the point (Linear, Two Points); set by its numbers.";
+        comment = "The centre of the box is the point; drag the box on the project monitor.";
         break;
     case PF_Param_ANGLE:
         attrs = Animated(entry, FixedToDouble(def.u.ad.dephault), -kMostDegrees, kMostDegrees, 1, "°");
@@ -156,19 +157,14 @@ int main(int argc, char** argv)
     std::string xml = "<?xml version=\"1.0\"?>\n<!DOCTYPE kpartgui>\n";
     xml += "<!-- Kdenlive's description of the MLT filter pilo_gradient (libmltpilo.so), written by pilo-kdenlive-effect\n"
            "     from the effect's parameters. Every property takes the control's own units; a point takes the\n"
-           "     centre of the box Kdenlive writes (boxes in order: Gradient Start, Gradient End, Gradient Center). -->\n";
+           "     centre of the box Kdenlive writes. Gradient Start and End (Linear, Two Points) are not listed: Kdenlive's\n"
+           "     monitor edits one box of an effect; melt and a project file reach them. -->\n";
     xml += "<effect" + Attr("tag", "pilo_gradient") + Attr("id", "pilo_gradient") + Attr("type", "video") + ">\n";
     xml += "    <name>" + Escaped(pilo::embed::kPluginName) + "</name>\n";
     xml += "    <description>" + Escaped(pilo::embed::kPluginExplanation) + "</description>\n";
     xml += "    <author>" + Escaped(pilo::embed::kPluginAuthor) + "</author>\n";
     const pilo::ParamStore& store = host->params();
-    // Kdenlive 22.12 ties the project monitor to the last box of an effect: the centre comes after the two
-    // points, so the monitor places the gradient in the default Size & Angle mode.
-    std::vector<int> order;
-    for (int i = 1; i < store.size(); ++i)
-        if (i != PARAM_CENTER) order.push_back(i);
-    order.insert(std::find(order.begin(), order.end(), PARAM_END) + 1, PARAM_CENTER);
-    for (const int i : order) Describe(i, store.at(i), xml);
+    for (int i = 1; i < store.size(); ++i) Describe(i, store.at(i), xml);
     xml += "</effect>\n";
     try {
         pilo::cli::WriteFileWhole(argv[1], xml);

@@ -128,9 +128,11 @@ def check(editor, source, query_path):
         for name, low, high in re.findall(r"name: '([^']*)', kind: 'number', value: [^,]+, minimum: ([^,]+), maximum: ([^,]+),",
                                           open(source, encoding='utf-8').read()):
             ours[name] = ours[name][:2] + (low, high)
+    # Kdenlive's monitor edits one box of an effect: the description lists the centre alone.
+    unlisted = {'Gradient Start', 'Gradient End'} if editor == 'kdenlive' else set()
     faults = []
     for name in query:
-        if name not in ours:
+        if name not in ours and name not in unlisted:
             faults.append(f'{name}: the filter reads it, the {editor} controls lack it')
     for name, (kind, default, low, high) in ours.items():
         if name not in query:
