@@ -2,7 +2,6 @@
 // the effect's own parameter definitions:
 //   pilo-mlt-metadata OUT.yml
 //   pilo-mlt-metadata --markdown      (the README's table of properties, on standard output)
-#include <charconv>
 #include <cstdio>
 #include <exception>
 #include <stdexcept>
@@ -14,21 +13,16 @@
 #include "controls.h"
 #include "file_output.h"
 #include "linked_effect.h"
+#include "number_text.h"
 #include "params/control_text.h"
 #include "params/param_text.h"
 #include "plugin_info.h"
 
 namespace {
 
-using pilo::ParamEntry;
+constexpr auto Number = pilo::cli::ShortestNumber;
 
-// Shortest text that reads back as the same double.
-std::string Number(double value)
-{
-    char text[32];
-    const auto [end, error] = std::to_chars(text, text + sizeof text, value);
-    return error == std::errc{} ? std::string(text, end) : "0";
-}
+using pilo::ParamEntry;
 
 // A YAML scalar in double quotes. MLT's reader takes the text between them as it is, with no escapes, so the
 // text may hold neither a double quote nor a backslash.

@@ -6,7 +6,6 @@
 // Kdenlive draws and lets the user drag on the project monitor: the filter takes a rectangle's centre as the
 // point; only the centre is listed (see Describe). The button (Swap Colors) and the hidden bookkeeping checkbox
 // have nothing to hand to a filter.
-#include <charconv>
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -16,19 +15,14 @@
 #include "common/params.h"
 #include "file_output.h"
 #include "linked_effect.h"
+#include "number_text.h"
 #include "plugin_info.h"
 
 namespace {
 
-using pilo::ParamEntry;
+constexpr auto Number = pilo::cli::ShortestNumber;
 
-// Shortest text that reads back as the same double.
-std::string Number(double value)
-{
-    char text[32];
-    const auto [end, error] = std::to_chars(text, text + sizeof text, value);
-    return error == std::errc{} ? std::string(text, end) : "0";
-}
+using pilo::ParamEntry;
 
 std::string Escaped(std::string_view text)
 {
