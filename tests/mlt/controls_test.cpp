@@ -57,6 +57,7 @@ TEST(MltControls, TextReadsAsTheControlsValueAtAPosition)
         {"Dither (8-bit)", "1", 0, "on"},
         {"Dither (8-bit)", "false", 0, "off"},
         {"Start Color", "#12aBEF", 0, "#12ABEF"},
+        {"Start Color", "0x12abefff", 0, "#12ABEF"},  // as MLT and Kdenlive write a colour
         {"Gradient Rotation", "-450", 0, "-450"},
         {"Form Points", "7", 0, "7"},
         // Points: profile pixels, percentages, blanks, and a rectangle standing for its centre.
@@ -140,6 +141,7 @@ TEST(MltControls, TextAControlCannotTakeIsRefusedSayingWhy)
         {"Gradient Center", "40000,10", "is outside"},
         {"Gradient Rotation", "1e6", "is outside"},
         {"Start Color", "#FF000080", "takes no alpha"},
+        {"Start Color", "0xff000080", "takes no alpha"},
         {"Start Color", "red", "expected a colour"},
         {"Dither (8-bit)", "maybe", "expected on or off"},
     };
