@@ -12,6 +12,7 @@ PILO_PACKAGES=(
   clang libclang-rt-14-dev
   ffmpeg melt frei0r-plugins-dev libxml2-utils libmlt-dev libmlt++-dev
   python3 qtdeclarative5-dev-tools
+  frei0r-plugins linux-perf valgrind
 )
 
 # Installs only what is missing; safe to run again.
