@@ -120,7 +120,7 @@ World MatrixLayer(int depth)
 
 std::filesystem::path GoldenPath()
 {
-    return std::filesystem::path(__FILE__).parent_path() / "golden_renders.txt";
+    return PILO_GOLDEN_PATH;
 }
 
 std::map<GroupKey, uint64_t> ReadGolden(const std::filesystem::path& path)
