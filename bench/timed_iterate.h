@@ -33,9 +33,18 @@ private:
         return err;
     }
 
+    // 8-bit renders come a row per call.
+    static PF_Err IterateGeneric(A_long iterations, void* refcon, PF_IterateGenericFunc fn)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        const PF_Err err = inner_->iterate_generic(iterations, refcon, fn);
+        seconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        return err;
+    }
+
     static inline const PF_Iterate8Suite2* inner_ = nullptr;
     static inline double seconds_ = 0;
-    static inline const PF_Iterate8Suite2 kSuite = {Iterate};
+    static inline const PF_Iterate8Suite2 kSuite = {Iterate, IterateGeneric};
 };
 
 }  // namespace pilo::bench

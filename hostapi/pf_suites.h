@@ -52,9 +52,15 @@ struct PF_WorldSuite2 {
     PF_Err (*PF_GetPixelFormat)(const PF_EffectWorld* worldP, PF_PixelFormat* pixel_formatP);
 };
 
+// iterate_generic calls fn_func once for each i in [0, iterationsL), spread over the host's threads
+// (thread_indexL: which one); PF_Iterations_ONCE_PER_PROCESSOR asks for one call per thread.
+enum : A_long { PF_Iterations_ONCE_PER_PROCESSOR = -1 };
+typedef PF_Err (*PF_IterateGenericFunc)(void* refconPV, A_long thread_indexL, A_long i, A_long iterationsL);
+
 struct PF_Iterate8Suite2 {
     PF_Err (*iterate)(PF_InData* in_data, A_long progress_base, A_long progress_final, PF_EffectWorld* src,
                       const PF_LRect* area, void* refcon, PF_IteratePixel8Func pix_fn, PF_EffectWorld* dst);
+    PF_Err (*iterate_generic)(A_long iterationsL, void* refconPV, PF_IterateGenericFunc fn_func);
 };
 
 struct PF_iterate16Suite2 {

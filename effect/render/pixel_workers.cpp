@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <limits>
 #include <type_traits>
 
@@ -119,13 +120,13 @@ PILO_PER_PIXEL void StoreFlat(const FlatRegion8& region, const PF_Pixel& src, PF
     *out = PF_Pixel{region.alpha[src.alpha], region.red[src.red], region.green[src.green], region.blue[src.blue]};
 }
 
-// The worker for one depth and one render's shape, repeat mode and compositing: ComputeOutput with those
-// choices made at compile time, then the conversion to the output depth.
+// One pixel for one depth and one render's shape, repeat mode and compositing: ComputeOutput with those
+// choices made at compile time, then the conversion to the output depth. in is the iterator's input pixel
+// (null: transparent black).
 template <class Traits, int Shape, int Repeat, int Group, int Op>
-PF_Err FillPixel(void* refcon, A_long x, A_long y, typename Traits::Pixel* in, typename Traits::Pixel* out)
+PILO_PER_PIXEL void PaintPixel(const GradInfo& info, A_long x, A_long y, const typename Traits::Pixel* in,
+                               typename Traits::Pixel* out)
 {
-    if (!refcon) return PF_Err_NONE;
-    const GradInfo& info = *static_cast<const GradInfo*>(refcon);
     // Copied before out is written: the iterator's input and output may be the same pixel.
     const typename Traits::Pixel src = SourcePixel(info, x, y, in);
     const ShapeSample sample = ShapeFieldOf<Shape>(x, y, info);
@@ -133,7 +134,7 @@ PF_Err FillPixel(void* refcon, A_long x, A_long y, typename Traits::Pixel* in, t
         // Not-a-number takes the full path.
         if (info.has_flat_regions && (sample.t < 0.0 || sample.t > 1.0)) {
             StoreFlat(info.flat_regions[sample.t > 1.0 ? 1 : 0], src, out);
-            return PF_Err_NONE;
+            return;
         }
     }
     const GradientColor g = GradientColorOfSample<Shape, Repeat>(sample, info);
@@ -148,10 +149,53 @@ PF_Err FillPixel(void* refcon, A_long x, A_long y, typename Traits::Pixel* in, t
             out->red = Channel8FromDoubleDithered(c.red, color_noise);
             out->green = Channel8FromDoubleDithered(c.green, color_noise);
             out->blue = Channel8FromDoubleDithered(c.blue, color_noise);
-            return PF_Err_NONE;
+            return;
         }
     }
     Traits::Store(c, out);
+}
+
+// The pixel function the iterate suites call, for the same choices.
+template <class Traits, int Shape, int Repeat, int Group, int Op>
+PF_Err FillPixel(void* refcon, A_long x, A_long y, typename Traits::Pixel* in, typename Traits::Pixel* out)
+{
+    if (!refcon) return PF_Err_NONE;
+    PaintPixel<Traits, Shape, Repeat, Group, Op>(*static_cast<const GradInfo*>(refcon), x, y, in, out);
+    return PF_Err_NONE;
+}
+
+// Row i of the task's output, pixel by pixel as the iterate suite would pair them: the input is the task's
+// src pixel at the same position, transparent black beyond src. One call per row lets the compiler keep
+// what does not change along the row out of the loop; every pixel is computed exactly as FillPixel does.
+template <class Traits, int Shape, int Repeat, int Group, int Op>
+PF_Err FillRow(void* refcon, A_long, A_long y, A_long)
+{
+    using Pixel = typename Traits::Pixel;
+    if (!refcon) return PF_Err_NONE;
+    const RowTask& task = *static_cast<const RowTask*>(refcon);
+    const GradInfo& info = *task.info;
+    auto* out = reinterpret_cast<std::byte*>(task.dst->data) + static_cast<std::ptrdiff_t>(task.dst->rowbytes) * y;
+    const A_long width = task.dst->width;
+    const Pixel* in = nullptr;
+    A_long in_width = 0;
+    if (task.src && y < task.src->height) {
+        in = reinterpret_cast<const Pixel*>(static_cast<const std::byte*>(task.src->data) +
+                                            static_cast<std::ptrdiff_t>(task.src->rowbytes) * y);
+        in_width = std::min(task.src->width, width);
+    }
+    // Painted a run at a time into a buffer of the stack and copied out: a store into the world's bytes
+    // could alias anything, so what the loop reads from info would be read again after every pixel; the
+    // buffer cannot, and the row-invariant terms stay in registers.
+    constexpr A_long kRun = 64;
+    Pixel run[kRun];
+    for (A_long x0 = 0; x0 < width; x0 += kRun) {
+        const A_long n = std::min(kRun, width - x0);
+        for (A_long k = 0; k < n; ++k) {
+            const A_long x = x0 + k;
+            PaintPixel<Traits, Shape, Repeat, Group, Op>(info, x, y, x < in_width ? in + x : nullptr, run + k);
+        }
+        std::memcpy(out + sizeof(Pixel) * static_cast<size_t>(x0), run, sizeof(Pixel) * static_cast<size_t>(n));
+    }
     return PF_Err_NONE;
 }
 
@@ -165,6 +209,17 @@ WorkerOf<Traits> SelectWorker(const GradInfo& info)
     return WithShapeAndRepeat(info.shape, info.repeat, [&]<int Shape, int Repeat>() {
         return WithComposite(info, [&]<int Group, int Op>() -> WorkerOf<Traits> {
             return &FillPixel<Traits, Shape, Repeat, Group, Op>;
+        });
+    });
+}
+
+// The row worker instance for info's shape, repeat mode and compositing.
+template <class Traits>
+PF_IterateGenericFunc SelectRowWorker(const GradInfo& info)
+{
+    return WithShapeAndRepeat(info.shape, info.repeat, [&]<int Shape, int Repeat>() {
+        return WithComposite(info, [&]<int Group, int Op>() -> PF_IterateGenericFunc {
+            return &FillRow<Traits, Shape, Repeat, Group, Op>;
         });
     });
 }
@@ -230,6 +285,11 @@ PF_IteratePixel8Func PixelWorker8(const GradInfo& info)
     return SelectWorker<Depth8>(info);
 }
 
+PF_IterateGenericFunc RowWorker8(const GradInfo& info)
+{
+    return SelectRowWorker<Depth8>(info);
+}
+
 PF_IteratePixel16Func PixelWorker16(const GradInfo& info)
 {
     return SelectWorker<Depth16>(info);
@@ -255,7 +315,13 @@ PF_Err IteratePixels(PF_InData* in_data, GradInfo& info, PF_LayerDef* src, PF_La
     case PF_PixelFormat_ARGB128:
         return suites.IterateFloatSuite1()->iterate(in_data, 0, rows, src, nullptr, &info, PixelWorkerFloat(info),
                                                     dst);
-    default:
-        return suites.Iterate8Suite2()->iterate(in_data, 0, rows, src, nullptr, &info, PixelWorker8(info), dst);
+    default: {
+        const PF_Iterate8Suite2* iterate8 = suites.Iterate8Suite2();
+        if (!iterate8->iterate_generic || !dst)
+            return iterate8->iterate(in_data, 0, rows, src, nullptr, &info, PixelWorker8(info), dst);
+        // The workers read a source world of their own; the iterator's input is then never looked at.
+        RowTask task{&info, info.has_source_world ? nullptr : src, dst};
+        return iterate8->iterate_generic(rows, &task, RowWorker8(info));
+    }
     }
 }

@@ -82,6 +82,16 @@ void PixelIteration::SetThreads(int threads)
     threads_ = threads;
 }
 
+A_long PixelIteration::concurrency() const
+{
+    return std::max(1, arena_->arena.max_concurrency());
+}
+
+A_long PixelIteration::CurrentThreadIndex()
+{
+    return std::max(0, tbb::this_task_arena::current_thread_index());
+}
+
 PF_Err PixelIteration::ForEachRow(A_long top, A_long bottom, A_long progress_base, A_long progress_final,
                                   RowFunction row)
 {

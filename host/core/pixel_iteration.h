@@ -42,6 +42,10 @@ public:
     // 0 means one thread per core. Not to be changed while a render runs.
     void SetThreads(int threads);
     int threads() const { return threads_; }
+    // How many threads an iteration runs on.
+    A_long concurrency() const;
+    // The calling thread's index among the iteration's threads (0 outside an iteration).
+    static A_long CurrentThreadIndex();
     void SetProgress(ProgressFunc progress) { progress_ = std::move(progress); }
 
     // Calls row(y) for every y in [top, bottom) on the arena's threads, which take chunks of rows in

@@ -75,8 +75,23 @@ PF_Err Iterate(PF_InData* in_data, A_long progress_base, A_long progress_final, 
     });
 }
 
+// Calls fn_func for every i in [0, iterations) on the iteration's threads, as rows of a frame are handed out,
+// with progress in iterations; PF_Iterations_ONCE_PER_PROCESSOR: once for each thread the iteration has.
+PF_Err IterateGeneric(A_long iterations, void* refcon, PF_IterateGenericFunc fn_func)
+{
+    const HostCall call = EnterCall("cb:iterate_generic");
+    if (!call) return PF_Err_BAD_CALLBACK_PARAM;
+    if (call.Refused()) return call.fault.code;
+    if (!fn_func || iterations < PF_Iterations_ONCE_PER_PROCESSOR) return PF_Err_BAD_CALLBACK_PARAM;
+    PixelIteration& iteration = call.host->iteration();
+    const A_long count = iterations == PF_Iterations_ONCE_PER_PROCESSOR ? iteration.concurrency() : iterations;
+    return iteration.ForEachRow(0, count, 0, count, [&](A_long i) {
+        return fn_func(refcon, PixelIteration::CurrentThreadIndex(), i, count);
+    });
+}
+
 const PF_WorldSuite2 kWorldSuite2 = {GetPixelFormat};
-const PF_Iterate8Suite2 kIterate8Suite2 = {Iterate<PF_Pixel, PF_IteratePixel8Func>};
+const PF_Iterate8Suite2 kIterate8Suite2 = {Iterate<PF_Pixel, PF_IteratePixel8Func>, IterateGeneric};
 const PF_iterate16Suite2 kIterate16Suite2 = {Iterate<PF_Pixel16, PF_IteratePixel16Func>};
 const PF_iterateFloatSuite1 kIterateFloatSuite1 = {Iterate<PF_PixelFloat, PF_IteratePixelFloatFunc>};
 

@@ -162,7 +162,7 @@ bool PaintingOracle(const FaultPoint& p, Mode mode, int depth, Expectation& e)
         e.Value("pixels", "untouched");
         return true;
     }
-    if (p.site == "cb:iterate") {
+    if (p.site == "cb:iterate" || p.site == "cb:iterate_generic") {
         e.result = kInjected;
         e.Value("pixels", "untouched");
         return true;

@@ -154,6 +154,7 @@ TEST_F(RenderFaultTest, PaintingFailures)
         {"suite:PF iterate16 Suite", 16, PF_Err_BAD_CALLBACK_PARAM},
         {"suite:PF iterateFloat Suite", 32, PF_Err_BAD_CALLBACK_PARAM},
         {"cb:iterate", 16, PF_Interrupt_CANCEL},
+        {"cb:iterate_generic", 8, PF_Interrupt_CANCEL},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.site) + " at depth " + std::to_string(c.depth));
@@ -201,7 +202,8 @@ TEST_F(RenderFaultTest, FailedInputCheckinIsNotTheRendersConcern)
 // The pre-render rectangle is freed exactly once, whether or not the render that follows succeeds.
 TEST_F(RenderFaultTest, PreRenderDataIsFreedOnceWhateverTheRender)
 {
-    for (const char* site : {"cb:checkout_output", "cb:checkout_param", "cb:iterate", "cb:checkout_layer_pixels"}) {
+    for (const char* site :
+         {"cb:checkout_output", "cb:checkout_param", "cb:iterate_generic", "cb:checkout_layer_pixels"}) {
         SCOPED_TRACE(site);
         const int before = host->balance().Acquired(pilo::kPreRenderData);
         const SmartRenderResult result = SmartWith(site, 1, PF_Err_OUT_OF_MEMORY, FaultMode::ErrorCode, layer);
