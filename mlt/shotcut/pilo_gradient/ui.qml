@@ -31,11 +31,11 @@ Item {
             model: Panel.controls
 
             Loader {
-                property var spec: modelData
+                property var entry: modelData
 
                 Layout.fillWidth: true
-                sourceComponent: spec.kind === 'number' ? numberRow : spec.kind === 'point' ? pointRow : spec.kind === 'list' ? listRow : spec.kind === 'color' ? colorRow : checkRow
-                onLoaded: item.spec = spec
+                sourceComponent: entry.kind === 'number' ? numberRow : entry.kind === 'point' ? pointRow : entry.kind === 'list' ? listRow : entry.kind === 'color' ? colorRow : checkRow
+                onLoaded: item.entry = entry
             }
         }
 
@@ -48,21 +48,21 @@ Item {
         id: numberRow
 
         RowLayout {
-            property var spec
+            property var entry
             // No writes until the row has read the filter: setting ranges and defaults moves the controls.
             property bool updating: true
 
             function read() {
-                if (!spec)
+                if (!entry)
                     return;
                 updating = true;
-                slider.value = filter.getDouble(spec.name, Panel.position());
-                keys.checked = Panel.keyed(spec.name);
+                slider.value = filter.getDouble(entry.name, Panel.position());
+                keys.checked = Panel.keyed(entry.name);
                 updating = false;
             }
 
-            // Once the ranges that follow the spec are in place.
-            onSpecChanged: Qt.callLater(read)
+            // Once the row's control and its ranges are in place.
+            onEntryChanged: Qt.callLater(read)
 
             Connections {
                 target: panel
@@ -70,7 +70,7 @@ Item {
             }
 
             Label {
-                text: spec ? spec.name : ''
+                text: entry ? entry.name : ''
                 Layout.preferredWidth: 130
                 horizontalAlignment: Text.AlignRight
             }
@@ -79,22 +79,22 @@ Item {
                 id: slider
 
                 Layout.fillWidth: true
-                minimumValue: spec ? spec.minimum : 0
-                maximumValue: spec ? spec.maximum : 1
-                decimals: spec ? spec.decimals : 0
-                stepSize: spec ? Math.pow(10, -spec.decimals) : 1
-                suffix: spec ? spec.suffix : ''
-                onValueChanged: if (!updating && spec) Panel.set(spec.name, value)
+                minimumValue: entry ? entry.minimum : 0
+                maximumValue: entry ? entry.maximum : 1
+                decimals: entry ? entry.decimals : 0
+                stepSize: entry ? Math.pow(10, -entry.decimals) : 1
+                suffix: entry ? entry.suffix : ''
+                onValueChanged: if (!updating && entry) Panel.set(entry.name, value)
             }
 
             Shotcut.UndoButton {
-                onClicked: slider.value = spec.value
+                onClicked: slider.value = entry.value
             }
 
             Shotcut.KeyframesButton {
                 id: keys
 
-                onToggled: Panel.setKeyframes(spec.name, checked, slider.value)
+                onToggled: Panel.setKeyframes(entry.name, checked, slider.value)
             }
         }
     }
@@ -103,26 +103,26 @@ Item {
         id: pointRow
 
         RowLayout {
-            property var spec
+            property var entry
             property bool updating: true
 
             function read() {
-                if (!spec)
+                if (!entry)
                     return;
                 updating = true;
-                var p = Panel.point(spec.name);
+                var p = Panel.point(entry.name);
                 xSpin.value = p.x;
                 ySpin.value = p.y;
-                keys.checked = Panel.keyed(spec.name);
+                keys.checked = Panel.keyed(entry.name);
                 updating = false;
             }
 
             function write() {
-                if (!updating && spec)
-                    Panel.set(spec.name, Panel.pointValue(xSpin.value, ySpin.value));
+                if (!updating && entry)
+                    Panel.set(entry.name, Panel.pointValue(xSpin.value, ySpin.value));
             }
 
-            onSpecChanged: Qt.callLater(read)
+            onEntryChanged: Qt.callLater(read)
 
             Connections {
                 target: panel
@@ -130,7 +130,7 @@ Item {
             }
 
             Label {
-                text: spec ? spec.name : ''
+                text: entry ? entry.name : ''
                 Layout.preferredWidth: 130
                 horizontalAlignment: Text.AlignRight
             }
@@ -165,8 +165,8 @@ Item {
 
             Shotcut.UndoButton {
                 onClicked: {
-                    xSpin.value = spec.value[0] * profile.width;
-                    ySpin.value = spec.value[1] * profile.height;
+                    xSpin.value = entry.value[0] * profile.width;
+                    ySpin.value = entry.value[1] * profile.height;
                     write();
                 }
             }
@@ -174,7 +174,7 @@ Item {
             Shotcut.KeyframesButton {
                 id: keys
 
-                onToggled: Panel.setKeyframes(spec.name, checked, Panel.pointValue(xSpin.value, ySpin.value))
+                onToggled: Panel.setKeyframes(entry.name, checked, Panel.pointValue(xSpin.value, ySpin.value))
             }
         }
     }
@@ -183,18 +183,18 @@ Item {
         id: listRow
 
         RowLayout {
-            property var spec
+            property var entry
             property bool updating: true
 
             function read() {
-                if (!spec)
+                if (!entry)
                     return;
                 updating = true;
-                combo.currentIndex = Math.max(spec.choices.indexOf(filter.get(spec.name)), 0);
+                combo.currentIndex = Math.max(entry.choices.indexOf(filter.get(entry.name)), 0);
                 updating = false;
             }
 
-            onSpecChanged: Qt.callLater(read)
+            onEntryChanged: Qt.callLater(read)
 
             Connections {
                 target: panel
@@ -202,7 +202,7 @@ Item {
             }
 
             Label {
-                text: spec ? spec.name : ''
+                text: entry ? entry.name : ''
                 Layout.preferredWidth: 130
                 horizontalAlignment: Text.AlignRight
             }
@@ -211,14 +211,14 @@ Item {
                 id: combo
 
                 Layout.fillWidth: true
-                model: spec ? spec.choices : []
-                onActivated: if (!updating) filter.set(spec.name, spec.choices[index])
+                model: entry ? entry.choices : []
+                onActivated: if (!updating) filter.set(entry.name, entry.choices[index])
             }
 
             Shotcut.UndoButton {
                 onClicked: {
-                    combo.currentIndex = spec.choices.indexOf(spec.value);
-                    filter.set(spec.name, spec.value);
+                    combo.currentIndex = entry.choices.indexOf(entry.value);
+                    filter.set(entry.name, entry.value);
                 }
             }
         }
@@ -228,18 +228,18 @@ Item {
         id: colorRow
 
         RowLayout {
-            property var spec
+            property var entry
             property bool updating: true
 
             function read() {
-                if (!spec)
+                if (!entry)
                     return;
                 updating = true;
-                picker.value = filter.get(spec.name);
+                picker.value = filter.get(entry.name);
                 updating = false;
             }
 
-            onSpecChanged: Qt.callLater(read)
+            onEntryChanged: Qt.callLater(read)
 
             Connections {
                 target: panel
@@ -247,7 +247,7 @@ Item {
             }
 
             Label {
-                text: spec ? spec.name : ''
+                text: entry ? entry.name : ''
                 Layout.preferredWidth: 130
                 horizontalAlignment: Text.AlignRight
             }
@@ -257,11 +257,11 @@ Item {
 
                 Layout.fillWidth: true
                 // #RRGGBB, as the filter takes it.
-                onValueChanged: if (!updating && spec) filter.set(spec.name, ('' + value).toUpperCase().replace(/^#([0-9A-F]{2})?([0-9A-F]{6})$/, '#$2'))
+                onValueChanged: if (!updating && entry) filter.set(entry.name, ('' + value).toUpperCase().replace(/^#([0-9A-F]{2})?([0-9A-F]{6})$/, '#$2'))
             }
 
             Shotcut.UndoButton {
-                onClicked: picker.value = spec.value
+                onClicked: picker.value = entry.value
             }
         }
     }
@@ -270,18 +270,18 @@ Item {
         id: checkRow
 
         RowLayout {
-            property var spec
+            property var entry
             property bool updating: true
 
             function read() {
-                if (!spec)
+                if (!entry)
                     return;
                 updating = true;
-                box.checked = ['on', '1', 'true'].indexOf(filter.get(spec.name)) >= 0;
+                box.checked = ['on', '1', 'true'].indexOf(filter.get(entry.name)) >= 0;
                 updating = false;
             }
 
-            onSpecChanged: Qt.callLater(read)
+            onEntryChanged: Qt.callLater(read)
 
             Connections {
                 target: panel
@@ -296,14 +296,14 @@ Item {
                 id: box
 
                 Layout.fillWidth: true
-                text: spec ? spec.name : ''
-                onToggled: filter.set(spec.name, checked ? 'on' : 'off')
+                text: entry ? entry.name : ''
+                onToggled: filter.set(entry.name, checked ? 'on' : 'off')
             }
 
             Shotcut.UndoButton {
                 onClicked: {
-                    box.checked = spec.value;
-                    filter.set(spec.name, spec.value ? 'on' : 'off');
+                    box.checked = entry.value;
+                    filter.set(entry.name, entry.value ? 'on' : 'off');
                 }
             }
         }
