@@ -2,9 +2,10 @@
 // any sequence of construct, destruct, set, get and update on several instances, with any values (NaN,
 // infinities, unknown choices, null strings, indices out of range), small frame sizes and refused ones,
 // any times. Every update must write the whole output frame, the same for the same call (a rendered frame,
-// or the input passed through); every value read back is readable; nothing crashes or leaks.
+// or the input passed through); a choice reads back as one of the choices; nothing crashes or leaks.
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -54,13 +55,14 @@ void Bind(void* library, const char* name, F& function)
     if (!function) Fail(std::string("the plug-in exports no ") + name);
 }
 
-// "one of: A, B, C" lists a string parameter's choices.
+// "one of: A, B, C; default B" lists a string parameter's choices.
 std::vector<std::string> ChoicesOf(const char* explanation)
 {
     std::vector<std::string> out;
     const char* list = explanation ? std::strstr(explanation, "one of: ") : nullptr;
     if (!list) return out;
     std::string rest = list + 8;
+    rest = rest.substr(0, rest.find(';'));
     for (size_t at = 0; at <= rest.size();) {
         size_t end = rest.find(", ", at);
         if (end == std::string::npos) end = rest.size();
@@ -232,10 +234,14 @@ private:
         if (index < 0 || index >= static_cast<int>(g_plugin.types.size())) return;
         // Whatever comes back is a value the host can use.
         switch (g_plugin.types[static_cast<size_t>(index)]) {
-        case F0R_PARAM_STRING:
+        case F0R_PARAM_STRING: {
             if (!value.text) Fail("parameter " + std::to_string(index) + " reads back as a null string");
-            (void)std::strlen(value.text);
+            // A choice reads back as one of the choices, as the effect names it.
+            const auto& choices = g_plugin.choices[static_cast<size_t>(index)];
+            if (!choices.empty() && std::find(choices.begin(), choices.end(), value.text) == choices.end())
+                Fail("parameter " + std::to_string(index) + " reads back as '" + value.text + "', not a choice");
             break;
+        }
         default: break;
         }
     }

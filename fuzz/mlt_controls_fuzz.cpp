@@ -1,0 +1,165 @@
+// The MLT filter's properties from fuzz bytes: each control's text as an editor or a user writes it (a
+// constant in any form the control takes, points also as MLT's rectangles, or MLT's keyframes with any
+// times, kinds and values), read for profiles of any size, frame rate and length. A text is refused with a
+// message, or its value at every frame lies within what the control declares; one keyframe holds the value
+// of the same text given as a constant, at every frame.
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include "control_text.h"
+#include "controls.h"
+#include "core/host.h"
+#include "common/params.h"
+#include "linked_effect.h"
+
+namespace {
+
+using pilo::ParamEntry;
+using pilo::mlt::AnimationClock;
+using pilo::mlt::ControlValue;
+
+constexpr int kMaxActions = 12;
+
+[[noreturn]] void Fail(const std::string& what)
+{
+    std::fprintf(stderr, "mlt_controls_fuzz: %s\n", what.c_str());
+    std::abort();
+}
+
+// MLT's keyframe text: "FRAME=VALUE" items apart by ';', frames as numbers (negative: from the end) or
+// clock times, kinds '=' (linear), '~=' (smooth), '|=' (held) and what else a hand may type.
+std::string KeyframeText(FuzzedDataProvider& in, const ParamEntry& entry)
+{
+    static const char* const kKinds[] = {"=", "~=", "|=", "$=", "-=", "==", "=~"};
+    static const char* const kTimes[] = {"00:00:01.000", "00:00:00;12", "0:0:2", "1.5", "-0", "", "x", "01:00"};
+    std::string text;
+    const int keys = in.ConsumeIntegralInRange<int>(1, 4);
+    for (int k = 0; k < keys; ++k) {
+        if (k) text += in.ConsumeIntegralInRange<int>(0, 15) ? ";" : ";;";
+        if (in.ConsumeIntegralInRange<int>(0, 5) == 0)
+            text += kTimes[in.ConsumeIntegralInRange<size_t>(0, std::size(kTimes) - 1)];
+        else
+            text += std::to_string(in.ConsumeIntegralInRange<int>(-20, 300));
+        text += kKinds[in.ConsumeIntegralInRange<size_t>(0, std::size(kKinds) - 1)];
+        text += fuzz::ValueText(in, entry);
+    }
+    return text;
+}
+
+// A point as MLT's editors write one: "x y", "x,y" or a rectangle "x y w h [opacity]", parts in pixels or
+// percentages.
+std::string RectangleText(FuzzedDataProvider& in)
+{
+    std::string text;
+    const int parts = in.ConsumeIntegralInRange<int>(2, 5);
+    for (int p = 0; p < parts; ++p) {
+        if (p) text += in.ConsumeBool() ? " " : in.ConsumeBool() ? "," : ", ";
+        text += fuzz::NumberText(in, -40000, 40000);
+        if (in.ConsumeIntegralInRange<int>(0, 3) == 0) text += "%";
+    }
+    return text;
+}
+
+class Session {
+public:
+    Session() : effect_(pilo::embed::SetUpLinkedEffect())
+    {
+        if (!effect_) Fail("the effect did not set up");
+        controls_ = pilo::mlt::ServiceControls(effect_->params(), PARAM_POINTS_LIVE);
+        if (controls_.empty()) Fail("the service has no controls");
+    }
+
+    void Run(FuzzedDataProvider& in)
+    {
+        static constexpr A_long kEdges[] = {1, 2, 3, 720, 1080, 1920, 32767, 65534, 65535};
+        const auto extent = [&in] {
+            return in.ConsumeBool() ? kEdges[in.ConsumeIntegralInRange<size_t>(0, std::size(kEdges) - 1)]
+                                    : in.ConsumeIntegralInRange<A_long>(1, 65535);
+        };
+        static constexpr double kRates[] = {25, 24000.0 / 1001, 30000.0 / 1001, 50, 60, 1, 1000};
+        const A_long width = extent(), height = extent();
+        AnimationClock clock;
+        clock.fps = kRates[in.ConsumeIntegralInRange<size_t>(0, std::size(kRates) - 1)];
+        clock.length = in.ConsumeIntegralInRange<int>(0, 500);
+        for (int step = 0; step < kMaxActions && in.remaining_bytes() > 0; ++step) {
+            const int index = controls_[in.ConsumeIntegralInRange<size_t>(0, controls_.size() - 1)];
+            const ParamEntry& entry = effect_->params().at(index);
+            std::string text;
+            switch (in.ConsumeIntegralInRange<int>(0, 3)) {
+            case 0: text = KeyframeText(in, entry); break;
+            case 1:
+                if (entry.def.param_type == PF_Param_POINT) {
+                    text = RectangleText(in);
+                    break;
+                }
+                [[fallthrough]];
+            default: text = fuzz::ValueText(in, entry); break;
+            }
+            Check(entry, text, width, height, clock, in);
+        }
+    }
+
+private:
+    static std::optional<ControlValue> Parse(const ParamEntry& entry, const std::string& text, A_long width,
+                                             A_long height, const AnimationClock& clock)
+    {
+        try {
+            return ControlValue::Parse(entry, text, width, height, clock);
+        } catch (const std::invalid_argument& e) {
+            if (std::string(e.what()).empty()) Fail("'" + text + "' refused without a message");
+            return std::nullopt;
+        }
+    }
+
+    static void Check(const ParamEntry& entry, const std::string& text, A_long width, A_long height,
+                      const AnimationClock& clock, FuzzedDataProvider& in)
+    {
+        const std::optional<ControlValue> value = Parse(entry, text, width, height, clock);
+        if (!value) return;
+        // Interpolated points may overshoot their keys to the ends of the fixed-point range, which the
+        // effect takes as any other point off the layer.
+        const double limit = entry.def.param_type == PF_Param_POINT ? 32768.0 : fuzz::kFixedLimit;
+        std::vector<int> positions = {0, 1, clock.length - 1, clock.length, clock.length + 7, -1};
+        for (int i = 0; i < 4; ++i) positions.push_back(in.ConsumeIntegralInRange<int>(-50, 600));
+        for (const int position : positions) {
+            const PF_ParamDef at = value->At(position);
+            if (at.param_type != entry.def.param_type) Fail("'" + text + "' changed the control's type");
+            if (const std::string why = fuzz::OutOfRange(entry, at, limit); !why.empty())
+                Fail("'" + entry.name + "=" + text + "' gives " + why + " at frame " + std::to_string(position));
+        }
+        // One keyframe of a constant holds it everywhere.
+        if (text.find('=') != std::string::npos || text.find(';') != std::string::npos) return;
+        const std::optional<ControlValue> keyed = Parse(entry, "0=" + text, width, height, clock);
+        if (!keyed) Fail("'" + entry.name + "=" + text + "' is taken, but not as the keyframe '0=" + text + "'");
+        for (const int position : positions)
+            if (!fuzz::SameValue(entry, keyed->At(position), value->At(0)))
+                Fail("the keyframe '0=" + text + "' of '" + entry.name + "' differs from the constant at frame " +
+                     std::to_string(position));
+    }
+
+    std::unique_ptr<pilo::Host> effect_;
+    std::vector<int> controls_;
+};
+
+Session* g_session = nullptr;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    g_session = new Session();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    FuzzedDataProvider in(data, size);
+    g_session->Run(in);
+    return 0;
+}
