@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <string>
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -12,9 +13,6 @@
 #include "core/param_store.h"
 
 namespace fuzz {
-
-// Largest magnitude of a point or angle a parser takes, in pixels or degrees.
-inline constexpr double kFixedLimit = 32767.0;
 
 // A control with a value (not the input, a topic or a button).
 inline bool IsValued(const pilo::ParamEntry& entry)
@@ -46,13 +44,17 @@ inline bool SameValue(const pilo::ParamEntry& entry, const PF_ParamDef& a, const
     }
 }
 
+// A 16.16 value at an end of its range: a value it could not hold, saturated.
+inline bool Saturated(PF_Fixed v)
+{
+    return v == std::numeric_limits<PF_Fixed>::max() || v == std::numeric_limits<PF_Fixed>::min();
+}
+
 // Why the value lies outside what the control declares (its valid range, its choices, opaque colours) or
-// the fixed-point range `fixed_limit` (pixels or degrees) the parser promises; empty when it does not.
-inline std::string OutOfRange(const pilo::ParamEntry& entry, const PF_ParamDef& value,
-                              double fixed_limit = kFixedLimit)
+// what 16.16 fixed point holds; empty when it does not.
+inline std::string OutOfRange(const pilo::ParamEntry& entry, const PF_ParamDef& value)
 {
     const PF_ParamDef& def = entry.def;
-    const long long limit = RoundToFixed(fixed_limit);
     switch (def.param_type) {
     case PF_Param_POPUP: {
         const A_long v = value.u.pd.value;
@@ -72,12 +74,9 @@ inline std::string OutOfRange(const pilo::ParamEntry& entry, const PF_ParamDef& 
     case PF_Param_CHECKBOX:
         return value.u.bd.value == 0 || value.u.bd.value == 1 ? "" : "checkbox " + std::to_string(value.u.bd.value);
     case PF_Param_POINT:
-        if (std::llabs(value.u.td.x_value) > limit || std::llabs(value.u.td.y_value) > limit)
-            return "point " + std::to_string(FixedToDouble(value.u.td.x_value)) + "," +
-                   std::to_string(FixedToDouble(value.u.td.y_value)) + " beyond the fixed-point range";
-        return "";
+        return Saturated(value.u.td.x_value) || Saturated(value.u.td.y_value) ? "a point beyond 16.16" : "";
     case PF_Param_ANGLE:
-        return std::llabs(value.u.ad.value) > limit ? "angle beyond the fixed-point range" : "";
+        return Saturated(value.u.ad.value) ? "an angle beyond 16.16" : "";
     case PF_Param_COLOR:
         return value.u.cd.value.alpha == 255 ? "" : "colour with alpha " + std::to_string(value.u.cd.value.alpha);
     default:

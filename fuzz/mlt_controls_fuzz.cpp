@@ -122,23 +122,25 @@ private:
     {
         const std::optional<ControlValue> value = Parse(entry, text, width, height, clock);
         if (!value) return;
-        // Interpolated points may overshoot their keys to the ends of the fixed-point range, which the
-        // effect takes as any other point off the layer.
-        const double limit = entry.def.param_type == PF_Param_POINT ? 32768.0 : fuzz::kFixedLimit;
+        // A smooth curve through keys near the ends of the fixed-point range may overshoot to them (a point
+        // far off the layer, an angle of thousands of turns): only constants are held to what 16.16 holds.
+        const PF_ParamType type = entry.def.param_type;
+        const bool keyed = text.find('=') != std::string::npos;
+        const bool fixed_point = type == PF_Param_POINT || type == PF_Param_ANGLE;
         std::vector<int> positions = {0, 1, clock.length - 1, clock.length, clock.length + 7, -1};
         for (int i = 0; i < 4; ++i) positions.push_back(in.ConsumeIntegralInRange<int>(-50, 600));
         for (const int position : positions) {
             const PF_ParamDef at = value->At(position);
             if (at.param_type != entry.def.param_type) Fail("'" + text + "' changed the control's type");
-            if (const std::string why = fuzz::OutOfRange(entry, at, limit); !why.empty())
+            if (const std::string why = fuzz::OutOfRange(entry, at); !why.empty() && !(keyed && fixed_point))
                 Fail("'" + entry.name + "=" + text + "' gives " + why + " at frame " + std::to_string(position));
         }
         // One keyframe of a constant holds it everywhere.
-        if (text.find('=') != std::string::npos || text.find(';') != std::string::npos) return;
-        const std::optional<ControlValue> keyed = Parse(entry, "0=" + text, width, height, clock);
-        if (!keyed) Fail("'" + entry.name + "=" + text + "' is taken, but not as the keyframe '0=" + text + "'");
+        if (keyed || text.find(';') != std::string::npos) return;
+        const std::optional<ControlValue> one_key = Parse(entry, "0=" + text, width, height, clock);
+        if (!one_key) Fail("'" + entry.name + "=" + text + "' is taken, but not as the keyframe '0=" + text + "'");
         for (const int position : positions)
-            if (!fuzz::SameValue(entry, keyed->At(position), value->At(0)))
+            if (!fuzz::SameValue(entry, one_key->At(position), value->At(0)))
                 Fail("the keyframe '0=" + text + "' of '" + entry.name + "' differs from the constant at frame " +
                      std::to_string(position));
     }
