@@ -21,6 +21,7 @@
 #include "core/host.h"
 #include "interaction/interaction.h"
 #include "params/param_text.h"
+#include "session_target.h"
 
 namespace {
 
@@ -237,19 +238,6 @@ private:
     pilo::Interaction* user_ = nullptr;
 };
 
-Session* g_session = nullptr;
-
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    g_session = new Session();
-    return 0;
-}
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
-    FuzzedDataProvider in(data, size);
-    g_session->Run(in);
-    return 0;
-}
+PILO_FUZZ_SESSION_TARGET(Session)

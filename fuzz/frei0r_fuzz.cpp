@@ -21,6 +21,7 @@ extern "C" {
 }
 
 #include "fuzz_values.h"
+#include "session_target.h"
 
 namespace {
 
@@ -86,8 +87,13 @@ union AnyValue {
     unsigned char bytes[32];
 };
 
+// Loads the plug-in, binds its entry points and reads its parameters, once.
+void LoadPlugin();
+
 class Session {
 public:
+    Session() { LoadPlugin(); }
+
     void Run(FuzzedDataProvider& in)
     {
         for (int step = 0; step < kMaxActions && in.remaining_bytes() > 0; ++step) {
@@ -286,11 +292,7 @@ private:
     std::vector<std::string> strings_;
 };
 
-Session* g_session = nullptr;
-
-}  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+void LoadPlugin()
 {
     void* library = dlopen(PILO_FREI0R_PATH, RTLD_NOW | RTLD_LOCAL);
     if (!library) Fail(std::string("cannot load the plug-in: ") + dlerror());
@@ -312,13 +314,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         g_plugin.choices.push_back(ChoicesOf(param.explanation));
     }
     if (g_plugin.types.empty()) Fail("the plug-in has no parameters");
-    g_session = new Session();
-    return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
-    FuzzedDataProvider in(data, size);
-    g_session->Run(in);
-    return 0;
-}
+}  // namespace
+
+PILO_FUZZ_SESSION_TARGET(Session)

@@ -18,6 +18,7 @@
 #include "interaction/interaction.h"
 #include "overlay/overlay.h"
 #include "render/renderer.h"
+#include "session_target.h"
 
 namespace {
 
@@ -387,20 +388,6 @@ private:
     bool armed_ = false;
 };
 
-Session* g_session = nullptr;
-
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    // Loaded once, before fuzzing starts, so that the module's coverage counters are known from the start.
-    g_session = new Session();
-    return 0;
-}
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
-    FuzzedDataProvider in(data, size);
-    g_session->Run(in);
-    return 0;
-}
+PILO_FUZZ_SESSION_TARGET(Session)

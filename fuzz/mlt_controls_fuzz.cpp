@@ -12,11 +12,12 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include "common/params.h"
 #include "control_text.h"
 #include "controls.h"
 #include "core/host.h"
-#include "common/params.h"
 #include "linked_effect.h"
+#include "session_target.h"
 
 namespace {
 
@@ -149,19 +150,6 @@ private:
     std::vector<int> controls_;
 };
 
-Session* g_session = nullptr;
-
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    g_session = new Session();
-    return 0;
-}
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
-    FuzzedDataProvider in(data, size);
-    g_session->Run(in);
-    return 0;
-}
+PILO_FUZZ_SESSION_TARGET(Session)
