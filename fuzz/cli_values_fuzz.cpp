@@ -1,18 +1,23 @@
 // pilo-render's values from fuzz bytes: control values typed for --set, --key and --edit (every control
-// type, points in pixels and percentages, any spelling of a number), --fill colours and times, on a layer of
-// any size the tool takes. A value accepted must lie within what the control declares and what the host
-// holds; the values --show-controls echoes (JSON and text) must read back through the same parser, the JSON
-// exactly. A value refused must be refused with a message, never with another exception.
+// type, points in pixels and percentages, any spelling of a number), --fill colours, times, --frames ranges,
+// frame-number patterns of -o and the numbers of the tool's own options, on a layer of any size the tool
+// takes. A value accepted must lie within what the control declares and what the host holds; the values
+// --show-controls echoes (JSON and text) must read back through the same parser, the JSON exactly; frame
+// names differ from frame to frame and never touch the folders. A value refused must be refused with a
+// message, never with another exception.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <limits>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fuzzer/FuzzedDataProvider.h>
+#include <nlohmann/json.hpp>
 
 #include "cli.h"
 #include "cli_values.h"
@@ -42,26 +47,14 @@ constexpr int kMaxActions = 16;
     std::abort();
 }
 
-// The text of a JSON value as --set takes it back: numbers as they are, [x, y] as "x,y", strings
-// unquoted, true/false as on/off.
-std::string JsonToValueText(const std::string& json)
+// The text --set takes for a value --show-controls --json printed: numbers as printed, [x, y] as "x,y",
+// strings as they are, true/false as on/off.
+std::string ValueTextOfJson(const nlohmann::ordered_json& json)
 {
-    if (json == "true") return "on";
-    if (json == "false") return "off";
-    if (json.size() >= 2 && json.front() == '"' && json.back() == '"') {
-        std::string out;
-        for (size_t i = 1; i + 1 < json.size(); ++i) {
-            if (json[i] == '\\' && i + 2 < json.size()) ++i;
-            out += json[i];
-        }
-        return out;
-    }
-    if (json.size() >= 2 && json.front() == '[' && json.back() == ']') {
-        std::string out = json.substr(1, json.size() - 2);
-        out.erase(std::remove(out.begin(), out.end(), ' '), out.end());
-        return out;
-    }
-    return json;
+    if (json.is_boolean()) return json.get<bool>() ? "on" : "off";
+    if (json.is_string()) return json.get<std::string>();
+    if (json.is_array() && json.size() == 2) return json[0].dump() + "," + json[1].dump();
+    return json.dump();
 }
 
 class Session {
@@ -88,12 +81,15 @@ public:
         if (host_->Setup() != PF_Err_NONE) Fail("the effect did not set up");
         user_ = &user;
         for (int step = 0; step < kMaxActions && in.remaining_bytes() > 0; ++step) {
-            switch (in.ConsumeIntegralInRange<int>(0, 5)) {
+            switch (in.ConsumeIntegralInRange<int>(0, 8)) {
             case 0: Set(in, false); break;
             case 1: Set(in, true); break;
             case 2: Key(in); break;
             case 3: Fill(in); break;
             case 4: Time(in); break;
+            case 5: Frames(in); break;
+            case 6: Pattern(in); break;
+            case 7: OptionNumber(in); break;
             default: ShowControls(); break;
             }
         }
@@ -147,19 +143,14 @@ private:
         const int index = AnyControl(in);
         const ParamEntry& entry = host_->params().at(index);
         const std::string time_text = NumberText(in, -100, 100);
-        double seconds = 0;
-        if (!pilo::ParseFiniteNumber(time_text, seconds)) return;
-        try {
-            pilo::cli::CheckTime(*host_, seconds, "--key");
-        } catch (const UsageError&) {
-            return;
-        }
+        const auto seconds = AcceptedTime(time_text);
+        if (!seconds) return;
         if (entry.def.flags & PF_ParamFlag_CANNOT_TIME_VARY) return;
         const std::string text = ValueText(in, entry);
         const auto value = Parse(index, text);
         if (!value) return;
-        host_->params().SetKeyframe(index, seconds, *value);
-        if (!SameValue(entry, host_->params().ValueAt(index, seconds), *value))
+        host_->params().SetKeyframe(index, *seconds, *value);
+        if (!SameValue(entry, host_->params().ValueAt(index, *seconds), *value))
             Fail("the keyframe '" + entry.name + "@" + time_text + "=" + text + "' does not hold its value");
     }
 
@@ -177,21 +168,114 @@ private:
             Fail("--fill '" + text + "' does not read back");
     }
 
-    // --time: a time accepted is one the host holds, to a tick.
+    // A time in seconds as --time and --key take it; nothing when refused.
+    std::optional<double> AcceptedTime(const std::string& text) const
+    {
+        double seconds = 0;
+        if (!pilo::ParseFiniteNumber(text, seconds)) return std::nullopt;
+        try {
+            pilo::cli::CheckTime(*host_, seconds, "'" + text + "'");
+        } catch (const UsageError&) {
+            return std::nullopt;
+        }
+        return seconds;
+    }
+
+    // --time: a time accepted is one the host holds, to a tick, and has a frame number at any rate.
     void Time(FuzzedDataProvider& in)
     {
         const std::string text = NumberText(in, -4e6, 4e6);
-        double seconds = 0;
-        if (!pilo::ParseFiniteNumber(text, seconds)) return;
+        const auto seconds = AcceptedTime(text);
+        if (!seconds) return;
+        host_->SetTime(*seconds);
+        const PF_InData data = host_->MakeInData();
+        if (!(std::fabs(host_->time_seconds() - *seconds) <= 1.0 / data.time_scale))
+            Fail("--time " + text + " became " + std::to_string(host_->time_seconds()));
+        static constexpr double kRates[] = {25, 30000.0 / 1001, 1e-3, 1e9, 1e300};
+        const double fps = kRates[in.ConsumeIntegralInRange<size_t>(0, std::size(kRates) - 1)];
         try {
-            pilo::cli::CheckTime(*host_, seconds, "--time");
+            const long long frame = pilo::cli::FrameNumber(*seconds, fps, "--time");
+            if (!(std::fabs(static_cast<double>(frame) - *seconds * fps) <= 1.0 + std::fabs(*seconds * fps) * 1e-15))
+                Fail("--time " + text + " at " + std::to_string(fps) + " fps is frame " + std::to_string(frame));
         } catch (const UsageError&) {
+        }
+    }
+
+    // --frames A-B: a range accepted runs forwards from 0 up and reads back from its own numbers.
+    static void Frames(FuzzedDataProvider& in)
+    {
+        std::string text = in.ConsumeBool() ? in.ConsumeRandomLengthString(40)
+                                            : std::to_string(in.ConsumeIntegral<long long>()) + "-" +
+                                                  std::to_string(in.ConsumeIntegral<long long>());
+        std::pair<long long, long long> range;
+        try {
+            range = pilo::cli::ParseFrames(text);
+        } catch (const UsageError& e) {
+            if (std::string(e.what()).empty()) Fail("--frames '" + text + "' refused without a message");
             return;
         }
-        host_->SetTime(seconds);
-        const PF_InData data = host_->MakeInData();
-        if (!(std::fabs(host_->time_seconds() - seconds) <= 1.0 / data.time_scale))
-            Fail("--time " + text + " became " + std::to_string(host_->time_seconds()));
+        if (range.first < 0 || range.second < range.first) Fail("--frames '" + text + "' accepted backwards");
+        const std::string again = std::to_string(range.first) + "-" + std::to_string(range.second);
+        if (pilo::cli::ParseFrames(again) != range) Fail("--frames '" + text + "' does not read back");
+    }
+
+    // -o with a frame-number pattern: the number goes into the file's own name, a different name for each
+    // frame; a name without a pattern has none for any frame.
+    static void Pattern(FuzzedDataProvider& in)
+    {
+        static const char* const kPieces[] = {"#", "##", "####", "%d", "%04d", "%0d", "%09d", "%099999999999d",
+                                              "%", "%0", "%x", "/", "take#2/", "v%1d/", "f_", ".png", "%%d"};
+        std::string pattern;
+        const int pieces = in.ConsumeIntegralInRange<int>(0, 6);
+        for (int p = 0; p < pieces; ++p)
+            pattern += in.ConsumeBool() ? kPieces[in.ConsumeIntegralInRange<size_t>(0, std::size(kPieces) - 1)]
+                                        : in.ConsumeRandomLengthString(6);
+        const long long frame = in.ConsumeBool() ? in.ConsumeIntegralInRange<long long>(0, 100000)
+                                                 : in.ConsumeIntegral<long long>();
+        const auto path = pilo::cli::FramePath(pattern, frame);
+        const long long other = frame == std::numeric_limits<long long>::max() ? frame - 1 : frame + 1;
+        const auto next = pilo::cli::FramePath(pattern, other);
+        if (path.has_value() != next.has_value()) Fail("'" + pattern + "' holds a pattern for one frame only");
+        if (!path) return;
+        const size_t slash = pattern.rfind('/');
+        const std::string folder = slash == std::string::npos ? "" : pattern.substr(0, slash + 1);
+        if (path->compare(0, folder.size(), folder) != 0 || path->find('/', folder.size()) != std::string::npos)
+            Fail("'" + pattern + "' for frame " + std::to_string(frame) + " names '" + *path + "': not in its folder");
+        if (*path == *next) Fail("'" + pattern + "' names frames " + std::to_string(frame) + " and the next alike");
+        if (path->find(std::to_string(frame < 0 ? -(frame + 1) + 1ULL : frame)) == std::string::npos &&
+            frame != std::numeric_limits<long long>::min())
+            Fail("'" + pattern + "' for frame " + std::to_string(frame) + " names '" + *path + "'");
+    }
+
+    // The numbers of the tool's own options (-W, --fps, --time, ...): accepted only when they read as the
+    // number they check.
+    static void OptionNumber(FuzzedDataProvider& in)
+    {
+        std::string text = NumberText(in, -70000, 70000);
+        std::string copy = text;
+        switch (in.ConsumeIntegralInRange<int>(0, 2)) {
+        case 0: {
+            long long value = 0;
+            if (pilo::cli::WholeNumber(1, 65535)(copy).empty() &&
+                (pilo::ReadWholeNumber(text, value) != pilo::NumberText::kOk || value < 1 || value > 65535))
+                Fail("-W takes '" + text + "'");
+            break;
+        }
+        case 1: {
+            double value = 0;
+            if (pilo::cli::GreaterThanZero()(copy).empty() &&
+                (pilo::ReadNumber(text, value) != pilo::NumberText::kOk || !(value > 0) || !std::isfinite(value)))
+                Fail("--fps takes '" + text + "'");
+            break;
+        }
+        default: {
+            double value = 0;
+            if (pilo::cli::FiniteNumber()(copy).empty() &&
+                (pilo::ReadNumber(text, value) != pilo::NumberText::kOk || !std::isfinite(value)))
+                Fail("--time takes '" + text + "'");
+            break;
+        }
+        }
     }
 
     // --show-controls: every value shown reads back through --set; the JSON form exactly, the text form to
@@ -204,12 +288,11 @@ private:
             if (!IsValued(entry)) continue;
             if (const std::string why = OutOfRange(entry, control.value); !why.empty())
                 Fail("'" + entry.name + "' shows " + why);
-            pilo::JsonWriter json;
-            pilo::WriteParamValueJson(json, entry, control.value);
-            const std::string json_text = JsonToValueText(json.str());
-            const auto exact = Parse(control.index, json_text);
+            // Printed as the tool prints it, read as a script reads it.
+            const std::string printed = pilo::cli::JsonText(pilo::ParamValueJson(entry, control.value));
+            const auto exact = Parse(control.index, ValueTextOfJson(nlohmann::ordered_json::parse(printed)));
             if (!exact || !SameValue(entry, *exact, control.value))
-                Fail("'" + entry.name + "' shows " + json.str() + " in JSON, which does not read back");
+                Fail("'" + entry.name + "' shows " + printed + " in JSON, which does not read back");
             const std::string shown = pilo::FormatParamValue(entry, control.value);
             const auto near = Parse(control.index, shown);
             if (!near) Fail("'" + entry.name + "' shows '" + shown + "', which --set refuses");

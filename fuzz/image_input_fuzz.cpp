@@ -6,12 +6,11 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <exception>
 #include <fstream>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
-#include <fuzzer/FuzzedDataProvider.h>
 #include <OpenImageIO/imageio.h>
 
 #include "image_io.h"
@@ -26,11 +25,18 @@ using pilo::World;
     std::abort();
 }
 
-// Largest image read (values of all channels): small, so that runs stay fast; the tool weighs larger
-// ones against the memory free before it reads them.
-constexpr long long kMaxValues = 1 << 16;
+// Largest image read, in pixels: small, so that runs stay fast; the tool weighs larger ones against the
+// memory free before it reads them.
+constexpr long long kMaxPixels = 1 << 16;
 
 std::string g_stem;
+
+void CheckRefusal(const std::runtime_error& e, const std::string& path)
+{
+    const std::string message = e.what();
+    if (message.find(path) == std::string::npos && message.find("input") == std::string::npos)
+        Fail("a refusal that names neither the file nor the input: " + message);
+}
 
 // The layer, or nothing when the reader refused the file with a message that names it.
 std::optional<World> Read(const std::string& path, int depth, std::optional<std::pair<A_long, A_long>> size)
@@ -38,9 +44,7 @@ std::optional<World> Read(const std::string& path, int depth, std::optional<std:
     try {
         return pilo::cli::ReadImage(path, depth, size);
     } catch (const std::runtime_error& e) {
-        const std::string message = e.what();
-        if (message.find(path) == std::string::npos && message.find("input") == std::string::npos)
-            Fail("a refusal that names neither the file nor the input: " + message);
+        CheckRefusal(e, path);
         return std::nullopt;
     }
 }
@@ -101,21 +105,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     // As the tool sizes the layer: from the image's own size before it reads the pixels.
     A_long width = 0, height = 0;
-    {
-        auto input = OIIO::ImageInput::open(path);
-        if (!input) {
-            OIIO::geterror();
+    try {
+        const pilo::cli::ImageInfo info = pilo::cli::ReadImageInfo(path);
+        if (info.width < 1 || info.height < 1 || info.width > 65535 || info.height > 65535)
+            Fail("an image of " + std::to_string(info.width) + "x" + std::to_string(info.height) + " taken");
+        if (static_cast<long long>(info.width) * info.height > kMaxPixels) {
             std::remove(path.c_str());
             return 0;
         }
-        const OIIO::ImageSpec& spec = input->spec();
-        const long long values = static_cast<long long>(spec.width) * spec.height * std::max(spec.nchannels, 1);
-        if (spec.width < 1 || spec.height < 1 || spec.width > 65535 || spec.height > 65535 || values > kMaxValues) {
-            std::remove(path.c_str());
-            return 0;
-        }
-        width = resize ? resize_width : spec.width;
-        height = resize ? resize_height : spec.height;
+        width = resize ? resize_width : info.width;
+        height = resize ? resize_height : info.height;
+    } catch (const std::runtime_error& e) {
+        CheckRefusal(e, path);
+        std::remove(path.c_str());
+        return 0;
     }
     const auto asked = resize ? std::optional(std::make_pair(width, height)) : std::nullopt;
     const std::optional<World> first = Read(path, depth, asked);
