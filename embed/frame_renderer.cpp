@@ -13,6 +13,23 @@ namespace {
 // Frames of any size a host hands over, within what 16-bit extents and the worlds' byte counts hold.
 constexpr A_long kMaxExtent = 65535;
 
+// convert(y) for every row of a frame, on the host's iteration threads: the programs call with one frame at a
+// time from one thread, so the conversions would otherwise leave the other cores idle. On this thread alone
+// when the iteration cannot start.
+template <class Convert>
+void ConvertRows(Host& host, A_long height, Convert&& convert) noexcept
+{
+    try {
+        host.iteration().ForEachRow(0, height, 0, height, [&](A_long y) {
+            convert(y);
+            return PF_Err(PF_Err_NONE);
+        });
+        return;
+    } catch (...) {
+    }
+    for (A_long y = 0; y < height; ++y) convert(y);
+}
+
 }  // namespace
 
 FrameRenderer::FrameRenderer(const Host& set_up) : host_(set_up.NewInstance()) {}
@@ -38,6 +55,7 @@ void FrameRenderer::SetLayer(A_long width, A_long height, PF_RationalScale downs
     frame_height_ = frame.height;
 }
 
+
 FrameOutcome FrameRenderer::Render(double seconds, const uint32_t* in, uint32_t* out) noexcept
 {
     FrameOutcome outcome;
@@ -45,7 +63,8 @@ FrameOutcome FrameRenderer::Render(double seconds, const uint32_t* in, uint32_t*
     std::string failure;
     try {
         if (!layer_) throw std::logic_error("no layer size was set");
-        RgbaToArgb(in, layer_->row(0), count);
+        const size_t width = static_cast<size_t>(frame_width_);
+        ConvertRows(*host_, frame_height_, [&](A_long y) { RgbaToArgb(in + width * y, layer_->row(y), width); });
         host_->SetTime(seconds);
         RenderOptions options;
         options.lend_layer = true;
@@ -64,7 +83,10 @@ FrameOutcome FrameRenderer::Render(double seconds, const uint32_t* in, uint32_t*
         outcome.rendered = false;
     }
     if (outcome.rendered)
-        ArgbToRgba(output_->row(0), out, count);
+        ConvertRows(*host_, frame_height_, [&](A_long y) {
+            const size_t width = static_cast<size_t>(frame_width_);
+            ArgbToRgba(output_->row(y), out + width * y, width);
+        });
     else if (out != in)
         std::memcpy(out, in, count * 4);  // the frame passes unchanged
     // The books are a check kept beside the work: without memory for the words, the frame still counts.
