@@ -19,6 +19,14 @@ A_long ScaledSize(A_long size, const PF_RationalScale& scale)
     return v > std::numeric_limits<A_long>::max() ? std::numeric_limits<A_long>::max() : static_cast<A_long>(v);
 }
 
+// Frees pre-render data through the effect's deleter when the host fails before it could keep its books on it.
+void DeleteHandedOver(SmartRenderResult& result)
+{
+    if (result.pre_render.pre_render_data && result.pre_render.delete_pre_render_data_func)
+        result.pre_render.delete_pre_render_data_func(result.pre_render.pre_render_data);
+    result.pre_render.pre_render_data = nullptr;
+}
+
 // The pre-render data the effect handed over: freed through its deleter exactly once.
 class PreRenderData {
 public:
@@ -26,7 +34,12 @@ public:
     {
         if (!result_.pre_render.pre_render_data) return;
         result_.had_pre_render_data = true;
-        host_.balance().Acquire(kPreRenderData, "frame");
+        try {
+            host_.balance().Acquire(kPreRenderData, "frame");
+        } catch (...) {
+            DeleteHandedOver(result_);  // our own books failed: the effect's data is still ours to free
+            throw;
+        }
         if (!result_.pre_render.delete_pre_render_data_func)
             host_.balance().Fault("pre-render data handed over without a deleter");
     }
@@ -116,7 +129,12 @@ void Renderer::RunSmart(const PF_LRect& request, SmartRenderResult& result)
     {
         PF_InData in = InData();
         PF_OutData out{};
-        result.pre_render_err = host_.Call(PF_Cmd_SMART_PRE_RENDER, in, out, snapshot.data(), nullptr, &pre_extra);
+        try {
+            result.pre_render_err = host_.Call(PF_Cmd_SMART_PRE_RENDER, in, out, snapshot.data(), nullptr, &pre_extra);
+        } catch (...) {
+            DeleteHandedOver(result);  // the host's own work after the command failed
+            throw;
+        }
     }
     if (frame.input_request) {
         result.input_requested = true;

@@ -47,6 +47,8 @@ protected:
         mlt_log_set_callback(Capture);
     }
 
+    static void TearDownTestSuite() { mlt_factory_close(); }
+
     void SetUp() override
     {
         profile_ = mlt_profile_init(nullptr);
