@@ -11,31 +11,15 @@
 
 namespace pilo::cli {
 
-namespace {
-
-std::string Quoted(const std::string& text)
-{
-    return "'" + text + "'";
-}
-
-std::string Number(double value)
-{
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.10g", value);
-    return buffer;
-}
-
-}  // namespace
-
 CLI::Validator WholeNumber(long min, long max)
 {
     return CLI::Validator(
         [min, max](std::string& text) -> std::string {
             long long value = 0;
             const NumberText reading = ReadWholeNumber(text, value);
-            if (reading == NumberText::kNotANumber) return Quoted(text) + " is not a whole number";
+            if (reading == NumberText::kNotANumber) return QuotedText(text) + " is not a whole number";
             if (reading != NumberText::kOk || value < min || value > max)
-                return Quoted(text) + " is outside " + std::to_string(min) + ".." + std::to_string(max);
+                return QuotedText(text) + " is outside " + std::to_string(min) + ".." + std::to_string(max);
             return "";
         },
         std::to_string(min) + ".." + std::to_string(max));
@@ -47,7 +31,7 @@ CLI::Validator GreaterThanZero()
         [](std::string& text) -> std::string {
             double value = 0;
             if (const NumberText reading = ReadNumber(text, value); reading != NumberText::kOk)
-                return Quoted(text) + " " + NumberTextProblem(reading);
+                return QuotedText(text) + " " + NumberTextProblem(reading);
             if (!(value > 0)) return "must be greater than 0";
             return "";
         },
@@ -60,7 +44,7 @@ CLI::Validator FiniteNumber()
         [](std::string& text) -> std::string {
             double value = 0;
             const NumberText reading = ReadNumber(text, value);
-            return reading == NumberText::kOk ? "" : Quoted(text) + " " + NumberTextProblem(reading);
+            return reading == NumberText::kOk ? "" : QuotedText(text) + " " + NumberTextProblem(reading);
         },
         "");
 }
@@ -73,7 +57,7 @@ CLI::Validator OneOf(std::vector<std::string> choices)
         [choices, listed](std::string& text) -> std::string {
             for (const auto& choice : choices)
                 if (text == choice) return "";
-            return Quoted(text) + " is not one of " + listed;
+            return QuotedText(text) + " is not one of " + listed;
         },
         "{" + listed + "}");
 }
@@ -157,7 +141,7 @@ long long FrameNumber(double seconds, double fps, const std::string& what)
     const double number = std::floor(seconds * fps + 1e-9);
     // Doubles below 2^63 in magnitude convert exactly.
     if (!(std::fabs(number) < 0x1p63))
-        throw UsageError(what + ": the frame number " + Number(seconds * fps) + " does not fit in 64 bits");
+        throw UsageError(what + ": the frame number " + MessageNumber(seconds * fps) + " does not fit in 64 bits");
     return static_cast<long long>(number);
 }
 
@@ -167,7 +151,7 @@ void CheckTime(const Host& host, double seconds, const std::string& what)
     const double limit = static_cast<double>(std::numeric_limits<A_long>::max()) / in.time_scale;
     if (!std::isfinite(seconds)) throw UsageError(what + " is not a finite time");
     if (std::fabs(seconds) > limit)
-        throw UsageError(what + " is outside -" + Number(std::floor(limit)) + ".." + Number(std::floor(limit)) +
+        throw UsageError(what + " is outside -" + MessageNumber(std::floor(limit)) + ".." + MessageNumber(std::floor(limit)) +
                          " seconds, the host's time range");
 }
 

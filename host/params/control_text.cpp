@@ -11,18 +11,6 @@ namespace pilo {
 
 namespace {
 
-std::string Quoted(const std::string& text)
-{
-    return "'" + text + "'";
-}
-
-std::string Number(double value)
-{
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.10g", value);
-    return buffer;
-}
-
 std::string Trim(const std::string& text)
 {
     const auto first = text.find_first_not_of(" \t");
@@ -43,7 +31,7 @@ std::string PointInPixels(const std::string& text, A_long width, A_long height, 
         if (t.empty() || t.back() != '%') return t;
         double percent = 0;
         if (!ParseFiniteNumber(t.substr(0, t.size() - 1), percent))
-            throw std::invalid_argument(Quoted(shown) + ": '" + t + "' is not a percentage");
+            throw std::invalid_argument(QuotedText(shown) + ": '" + t + "' is not a percentage");
         char pixels[40];
         std::snprintf(pixels, sizeof pixels, "%.17g", percent / 100.0 * extent);
         return std::string(pixels);
@@ -81,7 +69,7 @@ PF_ParamDef ParseControlText(const ParamEntry& entry, const std::string& value, 
     const std::string text = def.param_type == PF_Param_POINT ? PointInPixels(value, width, height, shown) : value;
     const PF_ParamDef parsed = ParseParamValue(entry, text);
     const auto outside = [&](double min, double max, const std::string& what = "") {
-        return std::invalid_argument(Quoted(shown) + " is outside " + Number(min) + ".." + Number(max) + what);
+        return std::invalid_argument(QuotedText(shown) + " is outside " + MessageNumber(min) + ".." + MessageNumber(max) + what);
     };
     switch (def.param_type) {
     case PF_Param_FLOAT_SLIDER:
@@ -109,7 +97,7 @@ PF_ParamDef ParseControlText(const ParamEntry& entry, const std::string& value, 
     case PF_Param_COLOR:
         // The parser took '#RRGGBB' or '#RRGGBBAA'; an alpha byte would be dropped without a word.
         if (Trim(text).size() == 9)
-            throw std::invalid_argument(Quoted(shown) + ": '" + entry.name + "' takes no alpha; give '#RRGGBB'");
+            throw std::invalid_argument(QuotedText(shown) + ": '" + entry.name + "' takes no alpha; give '#RRGGBB'");
         break;
     default:
         break;

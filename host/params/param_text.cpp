@@ -73,6 +73,18 @@ int HexDigit(char c)
 
 }  // namespace
 
+std::string QuotedText(const std::string& text)
+{
+    return "'" + text + "'";
+}
+
+std::string MessageNumber(double value)
+{
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.10g", value);
+    return buffer;
+}
+
 NumberText ReadNumber(const std::string& text, double& value)
 {
     double read = 0;

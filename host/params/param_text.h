@@ -26,6 +26,10 @@ PF_ParamDef WithDefaultValue(const PF_ParamDef& def);
 // allowed. "inf" and "nan" read as not finite; a decimal beyond what the type holds (1e309, 1e-400, a
 // whole number past 64 bits) as out of range.
 enum class NumberText { kOk, kNotANumber, kNotFinite, kOutOfRange };
+// Text as a message quotes it, and a number as a message shows it (ten significant digits).
+std::string QuotedText(const std::string& text);
+std::string MessageNumber(double value);
+
 NumberText ReadNumber(const std::string& text, double& value);
 NumberText ReadWholeNumber(const std::string& text, long long& value);
 // "is not a number", "is not a finite number", "is out of range" (empty for kOk).
