@@ -139,6 +139,18 @@ std::vector<int> ServiceControls(const ParamStore& store, int skip_index)
     return out;
 }
 
+std::vector<PointAxis> ServicePointAxes(const ParamStore& store, const std::vector<int>& controls)
+{
+    std::vector<PointAxis> out;
+    for (const int index : controls) {
+        const ParamEntry& entry = store.at(index);
+        if (entry.def.param_type != PF_Param_POINT) continue;
+        out.push_back(PointAxis{index, false, entry.name + " X"});
+        out.push_back(PointAxis{index, true, entry.name + " Y"});
+    }
+    return out;
+}
+
 std::string PointText(const std::string& text, A_long width, A_long height)
 {
     std::vector<std::string> parts;
@@ -204,17 +216,10 @@ ControlValue ControlValue::Default(const ParamEntry& entry, A_long width, A_long
     return ControlValue(DefaultControlValue(entry, width, height));
 }
 
-ControlValue ControlValue::Parse(const ParamEntry& entry, const std::string& text, A_long width, A_long height,
-                                 const AnimationClock& clock)
+template <class ParseOne>
+ControlValue ControlValue::ParseWith(const ParamEntry& entry, const std::string& name, const std::string& text,
+                                     const AnimationClock& clock, const ParseOne& parse)
 {
-    const auto parse = [&](const std::string& value) {
-        const std::string shown = entry.name + "=" + value;
-        const PF_ParamType type = entry.def.param_type;
-        const std::string form = type == PF_Param_POINT   ? PointText(value, width, height)
-                                 : type == PF_Param_COLOR ? ColorText(value)
-                                                          : Trim(value);
-        return ParseControlText(entry, form, width, height, shown);
-    };
     if (text.find('=') == std::string::npos) return ControlValue(parse(text));
 
     // Keyframes: MLT reads their times and kinds; each value is checked here, and the numbers it stands for
@@ -222,7 +227,7 @@ ControlValue ControlValue::Parse(const ParamEntry& entry, const std::string& tex
     AnimationOwner written{mlt_animation_new()};
     mlt_animation_parse(written.animation, text.c_str(), clock.length, clock.fps, nullptr);
     const int count = mlt_animation_key_count(written.animation);
-    if (count < 1) throw std::invalid_argument("'" + entry.name + "=" + text + "' holds no keyframe");
+    if (count < 1) throw std::invalid_argument("'" + name + "=" + text + "' holds no keyframe");
     ControlValue value(entry.def);
     value.keys_ = mlt_animation_new();
     for (int i = 0; i < count; ++i) {
@@ -243,6 +248,36 @@ ControlValue ControlValue::Parse(const ParamEntry& entry, const std::string& tex
     }
     mlt_animation_interpolate(value.keys_);
     return value;
+}
+
+ControlValue ControlValue::Parse(const ParamEntry& entry, const std::string& text, A_long width, A_long height,
+                                 const AnimationClock& clock)
+{
+    return ParseWith(entry, entry.name, text, clock, [&](const std::string& value) {
+        const std::string shown = entry.name + "=" + value;
+        const PF_ParamType type = entry.def.param_type;
+        const std::string form = type == PF_Param_POINT   ? PointText(value, width, height)
+                                 : type == PF_Param_COLOR ? ColorText(value)
+                                                          : Trim(value);
+        return ParseControlText(entry, form, width, height, shown);
+    });
+}
+
+ControlValue ControlValue::ParseAxis(const ParamEntry& entry, const PointAxis& axis, const std::string& text,
+                                     A_long width, A_long height, const AnimationClock& clock)
+{
+    return ParseWith(entry, axis.name, text, clock, [&](const std::string& value) {
+        const std::string shown = axis.name + "=" + value;
+        std::string number = Trim(value);
+        if (!number.empty() && number.back() == '%') number.pop_back();
+        double percent = 0;
+        if (!ParseFiniteNumber(number, percent))
+            throw std::invalid_argument(QuotedText(shown) + ": '" + Trim(value) + "' is not a percentage of the " +
+                                        (axis.vertical ? "frame's height" : "frame's width"));
+        // The point's own form, so that the coordinate is the one 'x%,y%' gives, checked as the point is.
+        const std::string point = axis.vertical ? "0," + number + "%" : number + "%,0";
+        return ParseControlText(entry, point, width, height, shown);
+    });
 }
 
 PF_ParamDef ControlValue::At(int position) const

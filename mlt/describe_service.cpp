@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/numeric.h"
 #include "common/params.h"
@@ -171,6 +172,34 @@ std::string Parameter(int index, const ParamEntry& entry)
     return out;
 }
 
+// The default of a point's coordinate, as its percentage of the frame.
+double AxisDefault(const ParamEntry& point, const pilo::mlt::PointAxis& axis)
+{
+    return FixedToDouble(axis.vertical ? point.def.u.td.y_dephault : point.def.u.td.x_dephault);
+}
+
+std::string AxisDescription(const pilo::mlt::PointAxis& axis, const ParamEntry& point)
+{
+    return std::string("The ") + (axis.vertical ? "y" : "x") + " of " + point.name + " as a percentage of the frame's " +
+           (axis.vertical ? "height" : "width") + ", for editors that show numbers; when set it replaces that " +
+           "coordinate of " + point.name + ".";
+}
+
+std::string AxisParameter(const pilo::mlt::PointAxis& axis, const ParamEntry& point)
+{
+    return "  - identifier: " + Quoted(axis.name) + "\n    title: " + Quoted(axis.name) +
+           "\n    type: float\n    description: " + Quoted(AxisDescription(axis, point)) +
+           "\n    default: " + Quoted(Number(AxisDefault(point, axis))) + "\n    unit: \"%\"\n" +
+           "    mutable: yes\n    animation: yes\n    widget: spinner\n";
+}
+
+std::string AxisRow(const pilo::mlt::PointAxis& axis, const ParamEntry& point)
+{
+    return "| " + axis.name + " | number, % of the frame's " + (axis.vertical ? "height" : "width") + " | % | `" +
+           Number(AxisDefault(point, axis)) + "` | interpolated; when set, replaces the " +
+           (axis.vertical ? "y" : "x") + " of " + point.name + " |\n";
+}
+
 std::string Yaml(const pilo::Host& host)
 {
     std::string out =
@@ -193,8 +222,10 @@ std::string Yaml(const pilo::Host& host)
                "time is its position (from its in point) over the profile's frame rate, for keyframes and Gradient "
                "Speed alike. A value a control cannot take leaves the control as it was and is logged once.") +
         "\nparameters:\n";
-    for (const int index : pilo::mlt::ServiceControls(host.params(), PARAM_POINTS_LIVE))
-        out += Parameter(index, host.params().at(index));
+    const std::vector<int> controls = pilo::mlt::ServiceControls(host.params(), PARAM_POINTS_LIVE);
+    for (const int index : controls) out += Parameter(index, host.params().at(index));
+    for (const auto& axis : pilo::mlt::ServicePointAxes(host.params(), controls))
+        out += AxisParameter(axis, host.params().at(axis.index));
     return out;
 }
 
@@ -211,8 +242,10 @@ try {
     if (!host) throw std::runtime_error("the effect could not be set up");
     if (markdown) {
         std::string rows;
-        for (const int index : pilo::mlt::ServiceControls(host->params(), PARAM_POINTS_LIVE))
-            rows += MarkdownRow(index, host->params().at(index));
+        const std::vector<int> controls = pilo::mlt::ServiceControls(host->params(), PARAM_POINTS_LIVE);
+        for (const int index : controls) rows += MarkdownRow(index, host->params().at(index));
+        for (const auto& axis : pilo::mlt::ServicePointAxes(host->params(), controls))
+            rows += AxisRow(axis, host->params().at(axis.index));
         std::fputs(rows.c_str(), stdout);
         return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
     }

@@ -100,8 +100,23 @@ void Close(mlt_filter filter)
 
 FilterState::FilterState(const Host& set_up, mlt_filter filter) : set_up_(set_up), filter_(filter)
 {
-    for (const int index : ServiceControls(set_up.params(), PARAM_POINTS_LIVE))
-        properties_.push_back(Property{index, "", false, "", ControlValue::Default(set_up.params().at(index), 1, 1)});
+    const std::vector<int> controls = ServiceControls(set_up.params(), PARAM_POINTS_LIVE);
+    for (const int index : controls) {
+        const ParamEntry& entry = set_up.params().at(index);
+        properties_.push_back(Property{index, entry.name, -1, "", false, "", ControlValue::Default(entry, 1, 1)});
+    }
+    for (const PointAxis& axis : ServicePointAxes(set_up.params(), controls))
+        properties_.push_back(Property{axis.index, axis.name, axis.vertical ? 1 : 0, "", false, "",
+                                       ControlValue::Default(set_up.params().at(axis.index), 1, 1)});
+}
+
+ControlValue FilterState::ParseProperty(const Property& property, const std::string& text,
+                                        const AnimationClock& clock) const
+{
+    const ParamEntry& entry = set_up_.params().at(property.index);
+    if (property.axis < 0) return ControlValue::Parse(entry, text, width_, height_, clock);
+    const PointAxis axis{property.index, property.axis == 1, property.name};
+    return ControlValue::ParseAxis(entry, axis, text, width_, height_, clock);
 }
 
 void FilterState::Refresh(Property& property, const char* text, bool new_layer, const AnimationClock& clock)
@@ -110,7 +125,7 @@ void FilterState::Refresh(Property& property, const char* text, bool new_layer, 
     if (new_layer) {
         // Another layer size or clock: the text in use is read again (points in the new pixels, say).
         try {
-            property.value = property.set ? ControlValue::Parse(entry, property.text, width_, height_, clock)
+            property.value = property.set ? ParseProperty(property, property.text, clock)
                                           : ControlValue::Default(entry, width_, height_);
         } catch (const std::exception&) {
         }
@@ -125,7 +140,7 @@ void FilterState::Refresh(Property& property, const char* text, bool new_layer, 
     }
     if (property.refused == text && !new_layer) return;
     try {
-        property.value = ControlValue::Parse(entry, text, width_, height_, clock);
+        property.value = ParseProperty(property, text, clock);
         property.text = text;
         property.set = true;
         property.refused.clear();
@@ -133,7 +148,7 @@ void FilterState::Refresh(Property& property, const char* text, bool new_layer, 
         if (property.refused == text) return;
         property.refused = text;
         mlt_log_warning(MLT_FILTER_SERVICE(filter_), "%s = \"%s\": %s; the control keeps its value\n",
-                        entry.name.c_str(), text, e.what());
+                        property.name.c_str(), text, e.what());
     }
 }
 
@@ -144,7 +159,7 @@ FrameSettings FilterState::SettingsAt(int position, const AnimationClock& clock,
     texts.reserve(properties_.size());
     mlt_service_lock(MLT_FILTER_SERVICE(filter_));
     for (const Property& property : properties_) {
-        const char* text = mlt_properties_get(properties, set_up_.params().at(property.index).name.c_str());
+        const char* text = mlt_properties_get(properties, property.name.c_str());
         texts.emplace_back(text != nullptr, text ? text : "");
     }
     mlt_service_unlock(MLT_FILTER_SERVICE(filter_));
@@ -158,8 +173,22 @@ FrameSettings FilterState::SettingsAt(int position, const AnimationClock& clock,
     height_ = height;
     clock_ = clock;
     for (size_t i = 0; i < properties_.size(); ++i) {
-        Refresh(properties_[i], texts[i].first ? texts[i].second.c_str() : nullptr, new_layer, clock);
-        settings.values.emplace_back(properties_[i].index, properties_[i].value.At(position));
+        Property& property = properties_[i];
+        Refresh(property, texts[i].first ? texts[i].second.c_str() : nullptr, new_layer, clock);
+        if (property.axis < 0) {
+            settings.values.emplace_back(property.index, property.value.At(position));
+            continue;
+        }
+        // A coordinate set on its own replaces that coordinate of its point (listed before the coordinates).
+        if (!property.set) continue;
+        const PF_ParamDef coordinate = property.value.At(position);
+        for (auto& [index, value] : settings.values) {
+            if (index != property.index) continue;
+            if (property.axis == 1)
+                value.u.td.y_value = coordinate.u.td.y_value;
+            else
+                value.u.td.x_value = coordinate.u.td.x_value;
+        }
     }
     return settings;
 }

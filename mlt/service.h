@@ -45,11 +45,15 @@ public:
 private:
     struct Property {
         int index = 0;
+        std::string name;      // the property's name: the control's, or one coordinate's of a point
+        int axis = -1;         // -1: the control itself; 0 or 1: its x or y (see PointAxis)
         std::string text;      // the text `value` was read from
         bool set = false;      // the property held text
         std::string refused;   // the last text refused (logged once)
         ControlValue value;
     };
+    // The property's text as its value on the layer now in use; throws as ControlValue::Parse does.
+    ControlValue ParseProperty(const Property& property, const std::string& text, const AnimationClock& clock) const;
     // Brings `property` up to the property's `text` (null: not set) on the layer and clock now in use.
     void Refresh(Property& property, const char* text, bool new_layer, const AnimationClock& clock);
 

@@ -4,15 +4,17 @@
 // maps one to one: numbers and angles become keyframable numbers over the slider's range, popups lists of
 // their choice texts, the checkbox a bool, colours colours. A point becomes a keyframable rectangle that
 // Kdenlive draws and lets the user drag on the project monitor: the filter takes a rectangle's centre as the
-// point; only the centre is listed (see Describe). The button (Swap Colors) and the hidden bookkeeping checkbox
+// point; only the centre has a box, Start and End are numbers (see Describe). The button (Swap Colors) and the hidden bookkeeping checkbox
 // have nothing to hand to a filter.
 #include <cstdio>
 #include <exception>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/numeric.h"
 #include "common/params.h"
+#include "controls.h"
 #include "file_output.h"
 #include "linked_effect.h"
 #include "number_text.h"
@@ -73,11 +75,15 @@ std::string Animated(const ParamEntry& entry, double dephault, double min, doubl
     return attrs;
 }
 
+// How far beyond the frame a point's coordinate reaches on Kdenlive's slider: a frame's size either way.
+constexpr double kMostPercent = 100;
+
 // Angles turn on without end; Kdenlive's control needs ends: ten turns either way.
 constexpr double kMostDegrees = 3600;
 
 // One <parameter>; false for a control that has nothing to hand to the filter.
-bool Describe(int index, const ParamEntry& entry, std::string& out)
+// `axes`: the coordinate properties of the points (ServicePointAxes).
+bool Describe(int index, const ParamEntry& entry, const std::vector<pilo::mlt::PointAxis>& axes, std::string& out)
 {
     const PF_ParamDef& def = entry.def;
     std::string attrs, comment;
@@ -95,8 +101,25 @@ bool Describe(int index, const ParamEntry& entry, std::string& out)
     }
     case PF_Param_POINT:
         // Kdenlive 22.12 ties its project monitor to one box of an effect, and with three it took Gradient End
-        // whatever their order: the centre alone, which places the gradient in the default Size & Angle mode.
-        if (index != PARAM_CENTER) return false;
+        // whatever their order: the centre has the box, which places the gradient in the default Size & Angle
+        // mode; Start and End (Two Points) are numbers, each coordinate a property of its own in percent of the
+        // frame (Kdenlive's defaults cannot depend on the frame's size).
+        if (index != PARAM_CENTER) {
+            for (const pilo::mlt::PointAxis& axis : axes) {
+                if (axis.index != index) continue;
+                const bool vertical = axis.vertical;
+                const PF_Fixed dephault = vertical ? def.u.td.y_dephault : def.u.td.x_dephault;
+                const std::string& name = axis.name;
+                out += "    <parameter" + Attr("type", "animated") + Attr("name", name) +
+                       Attr("default", Number(FixedToDouble(dephault))) + Attr("min", Number(-kMostPercent)) +
+                       Attr("max", Number(100 + kMostPercent)) + Attr("decimals", "1") + Attr("suffix", "%") +
+                       ">\n        <name>" + Escaped(name) + "</name>\n        <comment>" +
+                       Escaped(std::string("Percent of the frame's ") + (vertical ? "height" : "width") +
+                               ", from the " + (vertical ? "top" : "left") + "; used by Coord Mode Two Points.") +
+                       "</comment>\n    </parameter>\n";
+            }
+            return true;
+        }
         attrs = Attr("type", "animatedrect") + Attr("name", entry.name) + Attr("default", PointBox(def.u.td)) +
                 Attr("opacity", "false");
         comment = "The centre of the box is the point; drag the box on the project monitor.";
@@ -150,15 +173,16 @@ int main(int argc, char** argv)
     }
     std::string xml = "<?xml version=\"1.0\"?>\n<!DOCTYPE kpartgui>\n";
     xml += "<!-- Kdenlive's description of the MLT filter pilo_gradient (libmltpilo.so), written by pilo-kdenlive-effect\n"
-           "     from the effect's parameters. Every property takes the control's own units; a point takes the\n"
-           "     centre of the box Kdenlive writes. Gradient Start and End (Linear, Two Points) are not listed: Kdenlive's\n"
-           "     monitor edits one box of an effect; melt and a project file reach them. -->\n";
+           "     from the effect's parameters. Every property takes the control's own units; Gradient Center takes the\n"
+           "     centre of the box Kdenlive writes. Kdenlive's monitor edits one box of an effect: Gradient Start and End\n"
+           "     (Linear, Two Points) are numbers, X and Y in percent of the frame. -->\n";
     xml += "<effect" + Attr("tag", "pilo_gradient") + Attr("id", "pilo_gradient") + Attr("type", "video") + ">\n";
     xml += "    <name>" + Escaped(pilo::embed::kPluginName) + "</name>\n";
     xml += "    <description>" + Escaped(pilo::embed::kPluginExplanation) + "</description>\n";
     xml += "    <author>" + Escaped(pilo::embed::kPluginAuthor) + "</author>\n";
     const pilo::ParamStore& store = host->params();
-    for (int i = 1; i < store.size(); ++i) Describe(i, store.at(i), xml);
+    const auto axes = pilo::mlt::ServicePointAxes(store, pilo::mlt::ServiceControls(store, PARAM_POINTS_LIVE));
+    for (int i = 1; i < store.size(); ++i) Describe(i, store.at(i), axes, xml);
     xml += "</effect>\n";
     try {
         pilo::cli::WriteFileWhole(argv[1], xml);

@@ -182,4 +182,35 @@ TEST(MltControls, EveryControlButTheBookkeepingFlagIsAProperty)
     }
 }
 
+// A point's coordinate as a property of its own, in percent of the frame, read as the point's value whose
+// other coordinate is 0; what it cannot take is refused naming the coordinate's property.
+TEST(MltControls, PointCoordinatesReadAsPercentagesOfTheFrame)
+{
+    const auto axes = pilo::mlt::ServicePointAxes(
+        TheEffect().params(), pilo::mlt::ServiceControls(TheEffect().params(), PARAM_POINTS_LIVE));
+    ASSERT_EQ(axes.size(), 6u);  // Center, Start, End: x then y
+    EXPECT_EQ(axes[2].name, "Gradient Start X");
+    EXPECT_EQ(axes[5].name, "Gradient End Y");
+    const auto at = [&](size_t axis, const std::string& text, int position) {
+        const pilo::ParamEntry& point = TheEffect().params().at(axes[axis].index);
+        const ControlValue value = ControlValue::ParseAxis(point, axes[axis], text, kWidth, kHeight, kClock);
+        return pilo::FormatParamValue(point, value.At(position));
+    };
+    EXPECT_EQ(at(2, "25", 0), "320,0");
+    EXPECT_EQ(at(2, " 25% ", 0), "320,0");
+    EXPECT_EQ(at(5, "-50", 0), "0,-360");
+    EXPECT_EQ(at(5, "0=0;10=100", 5), "0,360");  // keyframes between keys
+    // Refused: not a number, a point's form, beyond what a point holds.
+    for (const char* text : {"abc", "10,20", "", "5000", "0=10;10=x"}) {
+        SCOPED_TRACE(text);
+        const pilo::ParamEntry& point = TheEffect().params().at(axes[2].index);
+        try {
+            ControlValue::ParseAxis(point, axes[2], text, kWidth, kHeight, kClock);
+            ADD_FAILURE() << "taken";
+        } catch (const std::invalid_argument& e) {
+            EXPECT_NE(std::string(e.what()).find("Gradient Start X"), std::string::npos) << e.what();
+        }
+    }
+}
+
 }  // namespace

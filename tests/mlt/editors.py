@@ -128,8 +128,13 @@ def check(editor, source, query_path):
         for name, low, high in re.findall(r"name: '([^']*)', kind: 'number', value: [^,]+, minimum: ([^,]+), maximum: ([^,]+),",
                                           open(source, encoding='utf-8').read()):
             ours[name] = ours[name][:2] + (low, high)
-    # Kdenlive's monitor edits one box of an effect: the description lists the centre alone.
-    unlisted = {'Gradient Start', 'Gradient End'} if editor == 'kdenlive' else set()
+    # A point's coordinates are properties of their own. Kdenlive's monitor edits one box of an effect: the
+    # centre is the box, Start and End are their coordinates; Shotcut has a handle for every point.
+    axes = {f'Gradient {point} {axis}' for point in ('Center', 'Start', 'End') for axis in 'XY'}
+    if editor == 'kdenlive':
+        unlisted = {'Gradient Start', 'Gradient End', 'Gradient Center X', 'Gradient Center Y'}
+    else:
+        unlisted = axes
     faults = []
     for name in query:
         if name not in ours and name not in unlisted:

@@ -3,7 +3,7 @@
 # with it rendered by melt against pilo-render, pixel for pixel.
 #   editors.sh CASE   with MLT_REPOSITORY, MLT_DATA (the build's), PILO_RENDER, PILO_KDENLIVE_XML,
 #                     PILO_SHOTCUT_PANEL (the panel's folder) set
-# CASE: kdenlive-description | kdenlive-project | shotcut-panel | shotcut-project
+# CASE: kdenlive-description | kdenlive-project | kdenlive-two-points | shotcut-panel | shotcut-project
 set -euo pipefail
 CASE="$1"
 HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -71,6 +71,19 @@ kdenlive-project)
     'End Color=0xff8000ff' 'Gradient Size=0=40;10=120' \
     --set 'Gradient Geometry=Ellipse' --set 'Gradient Center=182,58' --set 'End Color=#FF8000' \
     --key 'Gradient Size@0=40' --key 'Gradient Size@0.4=120'
+  ;;
+kdenlive-two-points)
+  # Kdenlive places Start and End by their coordinates in percent of the frame, keyed as its numbers are:
+  # 10% of 320 and 50% of 180; End from 90% to 60% of the width at 25% of the height.
+  project_frames kdenlive "$PILO_KDENLIVE_XML" 11 'Coord Mode=Two Points' 'Gradient Start X=0=10' \
+    'Gradient Start Y=0=50' 'Gradient End X=0=90;10=60'
+  quiet kdenlive
+  for frame in 0 5 10; do
+    render "pilo-$frame.png" --set 'Coord Mode=Two Points' --set 'Gradient Start=32,90' \
+      --key 'Gradient End@0=288,45' --key 'Gradient End@0.4=192,45' --time "$(awk -v f=$frame 'BEGIN { print f / 25 }')"
+    same "$(printf 'melt-%04d.png' $((frame + 1)))" "pilo-$frame.png" "Kdenlive's Two Points, frame $frame"
+  done
+  echo "Kdenlive's Two Points render as pilo-render"
   ;;
 shotcut-panel)
   grep -q "mlt_service: 'pilo_gradient'" "$PILO_SHOTCUT_PANEL/meta.qml" || fail "meta.qml names another service"
