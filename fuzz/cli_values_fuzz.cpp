@@ -286,14 +286,6 @@ private:
         for (const pilo::ControlState& control : user_->Controls()) {
             const ParamEntry& entry = host_->params().at(control.index);
             if (!IsValued(entry)) continue;
-            // A point the effect computed beyond what 16.16 holds (an end point from a centre near the edge of
-            // the range and a large size) is stored at the range's end, which the parser cannot tell from a
-            // value too large to hold and refuses: such a value is shown, not read back.
-            const bool saturated_by_effect =
-                (entry.def.param_type == PF_Param_POINT &&
-                 (fuzz::Saturated(control.value.u.td.x_value) || fuzz::Saturated(control.value.u.td.y_value))) ||
-                (entry.def.param_type == PF_Param_ANGLE && fuzz::Saturated(control.value.u.ad.value));
-            if (saturated_by_effect) continue;
             if (const std::string why = OutOfRange(entry, control.value); !why.empty())
                 Fail("'" + entry.name + "' shows " + why);
             // Printed as the tool prints it, read as a script reads it.

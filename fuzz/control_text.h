@@ -44,14 +44,9 @@ inline bool SameValue(const pilo::ParamEntry& entry, const PF_ParamDef& a, const
     }
 }
 
-// A 16.16 value at an end of its range: a value it could not hold, saturated.
-inline bool Saturated(PF_Fixed v)
-{
-    return v == std::numeric_limits<PF_Fixed>::max() || v == std::numeric_limits<PF_Fixed>::min();
-}
-
-// Why the value lies outside what the control declares (its valid range, its choices, opaque colours) or
-// what 16.16 fixed point holds; empty when it does not.
+// Why the value lies outside what the control declares (its valid range, its choices, opaque colours); empty
+// when it does not. Points and angles hold any 16.16 value: the ends of the range are values the parser gives
+// to numbers rounding to them, and the effect stores there what it computes beyond.
 inline std::string OutOfRange(const pilo::ParamEntry& entry, const PF_ParamDef& value)
 {
     const PF_ParamDef& def = entry.def;
@@ -73,10 +68,6 @@ inline std::string OutOfRange(const pilo::ParamEntry& entry, const PF_ParamDef& 
         return "";
     case PF_Param_CHECKBOX:
         return value.u.bd.value == 0 || value.u.bd.value == 1 ? "" : "checkbox " + std::to_string(value.u.bd.value);
-    case PF_Param_POINT:
-        return Saturated(value.u.td.x_value) || Saturated(value.u.td.y_value) ? "a point beyond 16.16" : "";
-    case PF_Param_ANGLE:
-        return Saturated(value.u.ad.value) ? "an angle beyond 16.16" : "";
     case PF_Param_COLOR:
         return value.u.cd.value.alpha == 255 ? "" : "colour with alpha " + std::to_string(value.u.cd.value.alpha);
     default:

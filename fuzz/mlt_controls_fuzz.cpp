@@ -123,17 +123,13 @@ private:
     {
         const std::optional<ControlValue> value = Parse(entry, text, width, height, clock);
         if (!value) return;
-        // A smooth curve through keys near the ends of the fixed-point range may overshoot to them (a point
-        // far off the layer, an angle of thousands of turns): only constants are held to what 16.16 holds.
-        const PF_ParamType type = entry.def.param_type;
         const bool keyed = text.find('=') != std::string::npos;
-        const bool fixed_point = type == PF_Param_POINT || type == PF_Param_ANGLE;
         std::vector<int> positions = {0, 1, clock.length - 1, clock.length, clock.length + 7, -1};
         for (int i = 0; i < 4; ++i) positions.push_back(in.ConsumeIntegralInRange<int>(-50, 600));
         for (const int position : positions) {
             const PF_ParamDef at = value->At(position);
             if (at.param_type != entry.def.param_type) Fail("'" + text + "' changed the control's type");
-            if (const std::string why = fuzz::OutOfRange(entry, at); !why.empty() && !(keyed && fixed_point))
+            if (const std::string why = fuzz::OutOfRange(entry, at); !why.empty())
                 Fail("'" + entry.name + "=" + text + "' gives " + why + " at frame " + std::to_string(position));
         }
         // One keyframe of a constant holds it everywhere.

@@ -5,6 +5,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "common/numeric.h"
 #include "params/param_text.h"
 
 namespace pilo {
@@ -20,6 +21,13 @@ std::string Trim(const std::string& text)
 
 // Largest magnitude of a 16.16 fixed-point value (points in pixels, angles in degrees), as shown.
 constexpr double kFixedLimit = 32767.99998;
+
+// Whether 16.16 fixed point holds `value` as RoundToFixed rounds it.
+bool FixedHolds(double value)
+{
+    const double scaled = std::floor(value * kFixedOne + 0.5);
+    return scaled >= -2147483648.0 && scaled <= 2147483647.0;
+}
 
 // "x,y" with each part in pixels or "N%" of the layer's width or height.
 std::string PointInPixels(const std::string& text, A_long width, A_long height, const std::string& shown)
@@ -82,16 +90,18 @@ PF_ParamDef ParseControlText(const ParamEntry& entry, const std::string& value, 
         break;
     case PF_Param_POINT:
     case PF_Param_ANGLE: {
-        // Fixed point saturates; a value it cannot hold is refused rather than moved.
+        // Fixed point saturates; a value it cannot hold is refused rather than moved. The numbers as typed
+        // decide: one that rounds to an end of the range is held there (the effect stores points it computes
+        // beyond the range so, and shows them), only one beyond it saturates.
         const bool point = def.param_type == PF_Param_POINT;
-        const PF_Fixed a = point ? parsed.u.td.x_value : parsed.u.ad.value;
-        const PF_Fixed b = point ? parsed.u.td.y_value : 0;
-        const auto saturated = [](PF_Fixed v) {
-            return v == std::numeric_limits<PF_Fixed>::max() || v == std::numeric_limits<PF_Fixed>::min();
-        };
-        if (saturated(a) || saturated(b))
-            throw outside(-kFixedLimit, kFixedLimit,
-                          point ? " pixels, what a point holds (16.16 fixed point)" : " degrees");
+        const auto comma = point ? text.find(',') : std::string::npos;
+        const std::string parts[] = {point ? text.substr(0, comma) : text, point ? text.substr(comma + 1) : "0"};
+        for (const std::string& part : parts) {
+            double number = 0;
+            if (ParseFiniteNumber(Trim(part), number) && !FixedHolds(number))
+                throw outside(-kFixedLimit, kFixedLimit,
+                              point ? " pixels, what a point holds (16.16 fixed point)" : " degrees");
+        }
         break;
     }
     case PF_Param_COLOR:

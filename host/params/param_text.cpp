@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <stdexcept>
 
@@ -233,6 +234,23 @@ PF_ParamDef ParseParamValue(const ParamEntry& entry, const std::string& text)
     }
 }
 
+namespace {
+
+// The shortest decimal text that reads back as the same 16.16 value (as RoundToFixed rounds): five decimals
+// always do (their error, times 65536, stays below half a unit), and a value typed with fewer shows as typed.
+std::string FixedText(PF_Fixed value)
+{
+    char buffer[32];
+    for (int decimals = 0; decimals <= 5; ++decimals) {
+        std::snprintf(buffer, sizeof buffer, "%.*f", decimals, FixedToDouble(value));
+        // Compared before saturation: 32768 is no text for the largest value.
+        if (std::floor(std::strtod(buffer, nullptr) * kFixedOne + 0.5) == static_cast<double>(value)) break;
+    }
+    return buffer;
+}
+
+}  // namespace
+
 std::string FormatParamValue(const ParamEntry& entry, const PF_ParamDef& value)
 {
     char buffer[64];
@@ -243,11 +261,9 @@ std::string FormatParamValue(const ParamEntry& entry, const PF_ParamDef& value)
         return std::to_string(v);
     }
     case PF_Param_POINT:
-        std::snprintf(buffer, sizeof buffer, "%g,%g", FixedToDouble(value.u.td.x_value), FixedToDouble(value.u.td.y_value));
-        return buffer;
+        return FixedText(value.u.td.x_value) + "," + FixedText(value.u.td.y_value);
     case PF_Param_ANGLE:
-        std::snprintf(buffer, sizeof buffer, "%g", FixedToDouble(value.u.ad.value));
-        return buffer;
+        return FixedText(value.u.ad.value);
     case PF_Param_FLOAT_SLIDER:
         std::snprintf(buffer, sizeof buffer, "%g", value.u.fs_d.value);
         return buffer;

@@ -14,6 +14,8 @@ namespace pilo {
 // Parses `text` as a value of the entry's type; throws std::invalid_argument with a message that says what
 // is valid (the choices of a popup, the form of a point, ...).
 PF_ParamDef ParseParamValue(const ParamEntry& entry, const std::string& text);
+// The value as text the parser reads back: popups by choice, points and angles as the shortest decimals that
+// give the same 16.16 value, colours #RRGGBB.
 std::string FormatParamValue(const ParamEntry& entry, const PF_ParamDef& value);
 // The value as JSON: points [x, y], angles in degrees, colours "#RRGGBB", popups their choice text,
 // checkboxes true/false, numbers as numbers, anything without a value null.

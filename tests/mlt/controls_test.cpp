@@ -2,6 +2,7 @@
 // control's forms, MLT's keyframes (times, kinds, interpolation), and text the control cannot take.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 #include "common/params.h"
@@ -139,6 +140,8 @@ TEST(MltControls, TextAControlCannotTakeIsRefusedSayingWhy)
         {"Gradient Center", "1 2 3", "expected a point"},
         {"Gradient Center", "10%,x%", "is not a percentage"},
         {"Gradient Center", "40000,10", "is outside"},
+        {"Gradient Center", "32768,0", "is outside"},
+        {"Gradient Rotation", "-32768.0001", "is outside"},
         {"Gradient Rotation", "1e6", "is outside"},
         {"Start Color", "#FF000080", "takes no alpha"},
         {"Start Color", "0xff000080", "takes no alpha"},
@@ -155,6 +158,20 @@ TEST(MltControls, TextAControlCannotTakeIsRefusedSayingWhy)
             EXPECT_NE(std::string(e.what()).find(c.name), std::string::npos) << e.what();
         }
     }
+}
+
+// The effect stores a point it computes beyond what 16.16 holds at the range's end; shown, it reads back as
+// the same value (the refusal is for numbers beyond the range, not for those rounding to its ends).
+TEST(MltControls, APointAtTheEndsOfTheFixedPointRangeReadsBack)
+{
+    const pilo::ParamEntry& end = Entry("Gradient End");
+    PF_ParamDef stored = end.def;
+    stored.u.td.x_value = std::numeric_limits<PF_Fixed>::max();
+    stored.u.td.y_value = std::numeric_limits<PF_Fixed>::min();
+    const std::string shown = pilo::FormatParamValue(end, stored);
+    const PF_ParamDef read = ControlValue::Parse(end, shown, kWidth, kHeight, kClock).At(0);
+    EXPECT_EQ(read.u.td.x_value, stored.u.td.x_value) << shown;
+    EXPECT_EQ(read.u.td.y_value, stored.u.td.y_value) << shown;
 }
 
 TEST(MltControls, DefaultsAreTheEffectsOnTheProfile)
