@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,9 +20,21 @@ using pilo::cli::WriteImage;
 
 namespace {
 
+// The files the tests write, removed when the tests end.
+struct TempFiles : ::testing::Environment {
+    std::set<std::string> paths;
+    void TearDown() override
+    {
+        for (const std::string& path : paths) std::remove(path.c_str());
+    }
+};
+TempFiles* const temp_files = static_cast<TempFiles*>(::testing::AddGlobalTestEnvironment(new TempFiles));
+
 std::string TempPath(const std::string& name)
 {
-    return ::testing::TempDir() + "pilo_image_io_" + name;
+    const std::string path = ::testing::TempDir() + "pilo_image_io_" + name;
+    temp_files->paths.insert(path);
+    return path;
 }
 
 // Every channel value of the depth somewhere, with colour under zero alpha.
