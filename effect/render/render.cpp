@@ -105,10 +105,12 @@ PF_Err SmartPreRender(PF_InData* in_data, PF_OutData*, PF_ParamDef*[], PF_PreRen
     extra->cb->checkout_layer(in_data->effect_ref, PARAM_INPUT, INPUT_CHECKOUT_ID, &input_request,
                               in_data->current_time, CheckoutTimeStep(in_data), in_data->time_scale, &checkout);
 
-    if (auto* rect = new (std::nothrow) PF_LRect(checkout.result_rect)) {
-        out.pre_render_data = rect;
-        out.delete_pre_render_data_func = DeletePreRenderData;
-    }
+    // Without the rectangle the render could not place the layer's pixels and would paint over nothing while
+    // reporting success: the frame fails instead.
+    auto* rect = new (std::nothrow) PF_LRect(checkout.result_rect);
+    if (!rect) return PF_Err_OUT_OF_MEMORY;
+    out.pre_render_data = rect;
+    out.delete_pre_render_data_func = DeletePreRenderData;
     return PF_Err_NONE;
 }
 

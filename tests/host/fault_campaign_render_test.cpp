@@ -203,13 +203,17 @@ Expectation SmartOracle(const FaultPoint& p, Mode mode, int depth)
 {
     if (mode == Mode::Throw) return Thrown();
     Expectation e;
-    const bool pre_render = p.site == "cb:checkout_layer" || (p.site == "alloc" && p.occurrence == 1);
-    if (pre_render) {
-        // The input rectangle is lost: the render composites over transparent black.
+    if (p.site == "alloc" && p.occurrence == 1) {
+        // No room for the input's rectangle: the pre-render fails, and nothing is rendered.
+        e.result = PF_Err_OUT_OF_MEMORY;
+        e.Value("pre-render result", std::to_string(PF_Err_OUT_OF_MEMORY));
+        e.Value("pre-render data", "none");
+        e.Value("pixels", "no output world");
+    } else if (p.site == "cb:checkout_layer") {
+        // The layer has no pixels to give: the render composites over transparent black. A host that fails
+        // the checkout does not note the request.
         e.Set("pixels", Rule::AsTwin);
-        if (p.site == "alloc") e.Value("pre-render data", "none");
-        // A host that fails the checkout does not note the request.
-        if (p.site == "cb:checkout_layer") e.Set("input request", Rule::Unchecked);
+        e.Set("input request", Rule::Unchecked);
     } else if (p.site == "cb:checkout_layer_pixels") {
         e.Set("pixels", Rule::AsTwin);
     } else if (p.site == "cb:checkout_output") {

@@ -51,8 +51,8 @@ protected:
     const World empty = World(kWidth, kHeight, 8);
 };
 
-// Without the input (pre-render checkout failed, pre-render rectangle not allocated, render checkout failed
-// or empty) the gradient composites over transparent black and the command succeeds.
+// Without the input (pre-render checkout failed, render checkout failed or empty) the gradient composites over
+// transparent black and the command succeeds.
 TEST_F(RenderFaultTest, MissingInputRendersOverTransparentBlack)
 {
     const World expected = Expected(empty);
@@ -65,7 +65,6 @@ TEST_F(RenderFaultTest, MissingInputRendersOverTransparentBlack)
     const Case cases[] = {
         {"cb:checkout_layer", 1, FaultMode::ErrorCode},
         {"cb:checkout_layer", 1, FaultMode::NoResult},
-        {"alloc", 1, FaultMode::ErrorCode},  // the pre-render rectangle
         {"cb:checkout_layer_pixels", 1, FaultMode::ErrorCode},
         {"cb:checkout_layer_pixels", 1, FaultMode::NoResult},
     };
@@ -78,10 +77,18 @@ TEST_F(RenderFaultTest, MissingInputRendersOverTransparentBlack)
         EXPECT_TRUE(result.output->SamePixels(expected));
         EXPECT_TRUE(host->balance().Clean()) << host->balance().Report();
     }
-    // No rectangle: neither data nor deleter is handed over.
+}
+
+// No room for the pre-render rectangle: the frame fails rather than painting over nothing; neither data nor
+// deleter is handed over, and nothing is left checked out.
+TEST_F(RenderFaultTest, NoRoomForThePreRenderRectangleFailsTheFrame)
+{
     const SmartRenderResult no_rect = SmartWith("alloc", 1, 0, FaultMode::ErrorCode, layer);
+    EXPECT_EQ(no_rect.pre_render_err, PF_Err_OUT_OF_MEMORY);
+    EXPECT_FALSE(no_rect.rendered);
     EXPECT_FALSE(no_rect.had_pre_render_data);
     EXPECT_EQ(no_rect.pre_render.delete_pre_render_data_func, nullptr);
+    EXPECT_TRUE(host->balance().Clean()) << host->balance().Report();
 }
 
 TEST_F(RenderFaultTest, MissingOutputEndsTheRenderWithItsCode)
