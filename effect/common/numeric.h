@@ -20,9 +20,18 @@ inline constexpr double kRadiansToDegrees = 180.0 / std::numbers::pi;
 static_assert(kTwoPi == 6.283185307179586 && kHalfPi == 1.5707963267948966);
 static_assert(kDegreesToRadians == 0.017453292519943295 && kRadiansToDegrees == 57.29577951308232);
 
-PILO_PER_PIXEL double Clamp01(double v)
+// if_true or if_false by a condition; the pixel-pair type of common/lanes.h has one per lane, so that the
+// per-pixel formulas written with it serve one pixel and two alike.
+PILO_PER_PIXEL double Select(bool condition, double if_true, double if_false)
 {
-    return v < 0.0 ? 0.0 : (v > 1.0 ? 1.0 : v);
+    return condition ? if_true : if_false;
+}
+
+// v within [0, 1]; a NaN stays NaN.
+template <class V>
+PILO_PER_PIXEL V Clamp01(V v)
+{
+    return Select(v < 0.0, V(0.0), Select(v > 1.0, V(1.0), v));
 }
 
 // w parts of a and (1 - w) parts of b.

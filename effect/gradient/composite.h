@@ -32,11 +32,11 @@ BlendColor SetSat(const BlendColor& c, double s);
 BlendColor BlendNonSeparable(const BlendColor& c, const BlendColor& e, int op);
 
 // One channel of the separable operation Op: c source, e gradient, k coverage. Op values outside
-// 1..11 are Normal.
-template <int Op>
-PILO_PER_PIXEL double BlendChannel(double c, double e, double k)
+// 1..11 are Normal (also for a pixel pair).
+template <int Op, class V>
+PILO_PER_PIXEL V BlendChannel(V c, V e, V k)
 {
-    double f;
+    V f;
     if constexpr (Op == BLEND_OP_ADD) {
         return Clamp01(c + e * k);
     } else if constexpr (Op == BLEND_OP_NEGATIVE_ADD) {
@@ -141,11 +141,12 @@ PILO_PER_PIXEL double HashNoise(int x, int y, const GradInfo& info, uint32_t see
 
 // Composites gradient colour g over the source pixel at (x, y), for a render of compositing Group and,
 // within COMPOSITE_SEPARABLE, operation Op.
-template <int Group, int Op = BLEND_OP_NORMAL>
-PILO_PER_PIXEL ComputedPixel CompositeOf(double src_red, double src_green, double src_blue, double src_alpha,
-                                 const GradientColor& g, int x, int y, const GradInfo& info)
+// For a pixel pair (V Lanes2): a separable operation that BlendChannel computes for a pair.
+template <int Group, int Op = BLEND_OP_NORMAL, class V>
+PILO_PER_PIXEL ComputedPixelIn<V> CompositeOf(V src_red, V src_green, V src_blue, V src_alpha,
+                                              const GradientColorIn<V>& g, int x, int y, const GradInfo& info)
 {
-    const double k = info.blend_opacity * g.alpha;  // coverage
+    const V k = info.blend_opacity * g.alpha;  // coverage
     if constexpr (Group == COMPOSITE_ALPHA_CLASS) {
         switch (info.blend_kind) {
         case BLEND_KIND_REPLACE:

@@ -69,10 +69,13 @@ struct GradInfo {
     FlatRegion8 flat_regions[2];
 };
 
-// Straight colour and alpha of one output pixel; alpha 0 or less means transparent black.
-struct ComputedPixel {
-    double red, green, blue, alpha;
+// Straight colour and alpha of one output pixel (V double; Lanes2 for a pixel pair); alpha 0 or less means
+// transparent black.
+template <class V = double>
+struct ComputedPixelIn {
+    V red, green, blue, alpha;
 };
+using ComputedPixel = ComputedPixelIn<>;
 
 // Fills every field but the source-world fields and the dither offsets from the parameter values
 // at the render's time. Reads params[PARAM_GEOMETRY] through params[PARAM_DITHER_SEED] (not the topics

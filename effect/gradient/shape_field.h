@@ -8,15 +8,19 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/lanes.h"
 #include "common/numeric.h"
 #include "common/params.h"
 #include "gradient/grad_info.h"
 
-// Raw gradient position and how fast it changes per pixel (used only to smooth jumps).
-struct ShapeSample {
-    double t;
-    double rate;
+// Raw gradient position and how fast it changes per pixel (used only to smooth jumps); V is double for one
+// pixel, Lanes2 for a pair.
+template <class V = double>
+struct ShapeSampleIn {
+    V t;
+    V rate;
 };
+using ShapeSample = ShapeSampleIn<>;
 
 namespace shape_detail {
 
@@ -55,22 +59,24 @@ PILO_PER_PIXEL double DirectionAngle(double dx, double dy)
 }
 
 // One field per shape. u, v are the axis and cross coordinates; dx, dy the offset from the centre.
-PILO_PER_PIXEL ShapeSample LinearField(double u, const GradInfo& info)
+template <class V>
+PILO_PER_PIXEL ShapeSampleIn<V> LinearField(V u, const GradInfo& info)
 {
     return {u / info.size + 0.5 - info.offset, info.inv_size};
 }
 
-PILO_PER_PIXEL ShapeSample EllipseField(double u, double v, const GradInfo& info)
+template <class V>
+PILO_PER_PIXEL ShapeSampleIn<V> EllipseField(V u, V v, const GradInfo& info)
 {
     const double a = info.min_aspect;
     // Dividing by 1 gives back the dividend exactly, so a round ellipse skips those divisions.
     const bool round = a == 1.0;
-    const double va = round ? v : v / a;
-    const double rho = SqrtSingle(u * u + va * va);
-    const double t = rho / info.size - info.offset;
-    if (rho > 1e-9)
-        return {t, (SqrtSingle(u * u + (round ? va * va : va * va / (a * a))) / rho) / info.size};
-    return {t, info.cross_rate};
+    const V va = round ? v : v / a;
+    const V rho = SqrtSingle(u * u + va * va);
+    const V t = rho / info.size - info.offset;
+    // Near the centre the rate's division would be by (almost) 0; the cross rate stands in.
+    return {t, Select(rho > 1e-9, (SqrtSingle(u * u + (round ? va * va : va * va / (a * a))) / rho) / info.size,
+                      V(info.cross_rate))};
 }
 
 PILO_PER_PIXEL ShapeSample RectangleField(double u, double v, const GradInfo& info)
@@ -110,14 +116,21 @@ PILO_PER_PIXEL ShapeSample AngularField(double dx, double dy, const GradInfo& in
     return {m / info.division_angle, 1.0 / (std::max(r, 1.0) * info.division_angle)};
 }
 
-// The field of Shape (a ShapeOf value) at the centre of pixel (x, y).
-template <int Shape>
-PILO_PER_PIXEL ShapeSample ShapeFieldOf(int x, int y, const GradInfo& info)
+// Whether ShapeFieldAt evaluates Shape for a pixel pair (Lanes2) as well as for one pixel.
+constexpr bool HasPairField(int shape)
 {
-    const double dx = static_cast<double>(x) + 0.5 - info.center_x;
+    return shape == GEOMETRY_LINEAR || shape == GEOMETRY_ELLIPSE;
+}
+
+// The field of Shape (a ShapeOf value) at the centre of the pixel in column x (as a double: one column, or
+// two for a pair of a shape HasPairField allows) and row y.
+template <int Shape, class V>
+PILO_PER_PIXEL ShapeSampleIn<V> ShapeFieldAt(V x, int y, const GradInfo& info)
+{
+    const V dx = x + 0.5 - info.center_x;
     const double dy = static_cast<double>(y) + 0.5 - info.center_y;
-    const double u = dx * info.sin_angle - dy * info.cos_angle;
-    const double v = dx * info.cos_angle + dy * info.sin_angle;
+    const V u = dx * info.sin_angle - dy * info.cos_angle;
+    const V v = dx * info.cos_angle + dy * info.sin_angle;
     if constexpr (Shape == GEOMETRY_ELLIPSE)
         return EllipseField(u, v, info);
     else if constexpr (Shape == GEOMETRY_RECTANGLE)
@@ -128,6 +141,13 @@ PILO_PER_PIXEL ShapeSample ShapeFieldOf(int x, int y, const GradInfo& info)
         return AngularField(dx, dy, info);
     else
         return LinearField(u, info);
+}
+
+// The field of Shape (a ShapeOf value) at the centre of pixel (x, y).
+template <int Shape>
+PILO_PER_PIXEL ShapeSample ShapeFieldOf(int x, int y, const GradInfo& info)
+{
+    return ShapeFieldAt<Shape>(static_cast<double>(x), y, info);
 }
 
 // Calls f.template operator()<Shape>() with the shape a render evaluates (ShapeOf) as a constant.

@@ -18,10 +18,12 @@
 #include "gradient/grad_info.h"
 #include "gradient/shape_field.h"
 
-// Straight gradient colour and opacity before compositing.
-struct GradientColor {
-    double red, green, blue, alpha;
+// Straight gradient colour and opacity before compositing; V is double for one pixel, Lanes2 for a pair.
+template <class V = double>
+struct GradientColorIn {
+    V red, green, blue, alpha;
 };
+using GradientColor = GradientColorIn<>;
 
 // Nearest jump of the folded gradient: distance in units of t and the folded value beyond it.
 struct GradientJump {
@@ -51,9 +53,9 @@ constexpr int RepeatOf(int repeat)
     return repeat == REPEAT_MIRROR || repeat == REPEAT_CONSTANT ? repeat : REPEAT_CYCLE;
 }
 
-// Repeat mode (a RepeatOf value): t folded into [0, 1].
-template <int Repeat>
-PILO_PER_PIXEL double RepeatPositionOf(double t)
+// Repeat mode (a RepeatOf value): t folded into [0, 1]. Constant also for a pixel pair.
+template <int Repeat, class V>
+PILO_PER_PIXEL V RepeatPositionOf(V t)
 {
     if constexpr (Repeat == REPEAT_MIRROR) {
         double k = t - 2.0 * std::trunc(t / 2.0);
@@ -61,7 +63,7 @@ PILO_PER_PIXEL double RepeatPositionOf(double t)
             k += 2.0;
         return k > 1.0 ? 2.0 - k : k;
     } else if constexpr (Repeat == REPEAT_CONSTANT) {
-        return t < 0.0 ? 0.0 : (t > 1.0 ? 1.0 : t);
+        return Clamp01(t);
     } else {
         double p = t - std::trunc(t);
         if (p < 0)
@@ -73,12 +75,13 @@ PILO_PER_PIXEL double RepeatPositionOf(double t)
 double RepeatPosition(double t, int repeat);
 
 // Falloff curve, then clamped to [0, 1] (a NaN stays NaN; RampIndex copes with it).
-PILO_PER_PIXEL double ApplyFalloff(double p, int falloff)
+template <class V>
+PILO_PER_PIXEL V ApplyFalloff(V p, int falloff)
 {
-    double q;
+    V q;
     // Linear (and any value outside 2..4) first: one test on the common path.
     if (static_cast<unsigned>(falloff) - FALLOFF_SMOOTH_IN_OUT > FALLOFF_SMOOTH_OUT - FALLOFF_SMOOTH_IN_OUT)
-        return p < 0.0 ? 0.0 : (p > 1.0 ? 1.0 : p);
+        return Clamp01(p);
     switch (falloff) {
     case FALLOFF_SMOOTH_IN_OUT:
         q = p * p * (3.0 - 2.0 * p);
@@ -93,7 +96,7 @@ PILO_PER_PIXEL double ApplyFalloff(double p, int falloff)
         q = p;
         break;
     }
-    return q < 0.0 ? 0.0 : (q > 1.0 ? 1.0 : q);
+    return Clamp01(q);
 }
 
 // Lower ramp index for pos = q × 1024: always within 0..1023, whatever pos is (NaN, ±inf included).
@@ -105,14 +108,53 @@ PILO_PER_PIXEL int RampIndex(double pos)
     return pos >= RAMP_STEPS - 1 ? RAMP_STEPS - 1 : 0;
 }
 
-// Ramp colour at q in [0, 1], interpolated between neighbouring entries.
-PILO_PER_PIXEL GradientColor LookupRamp(double q, const GradInfo& info)
+// Column k of the lookup row for ramp index i.
+PILO_PER_PIXEL double RampEntry(const GradInfo& info, int i, int k)
 {
-    const double pos = q * RAMP_STEPS;
-    const int i = RampIndex(pos);
-    const double f = pos - i;
-    const double* step = info.ramp_steps[i];
-    return {step[0] + step[4] * f, step[1] + step[5] * f, step[2] + step[6] * f, step[3] + step[7] * f};
+    return info.ramp_steps[i][k];
+}
+
+#if defined(PILO_HAS_LANES2)
+// RampIndex of each lane of a pair: the two indices, and the same as doubles.
+struct RampIndexPair {
+    int lane0, lane1;
+    Lanes2 value;
+};
+
+PILO_PER_PIXEL RampIndexPair RampIndex(Lanes2 pos)
+{
+    // As RampIndex: the position truncated inside [0, 1023), 1023 from there up, 0 below and for NaN.
+    const Lanes2 kept =
+        Select(pos >= 0.0 && pos < double(RAMP_STEPS - 1), pos, Select(pos >= double(RAMP_STEPS - 1), double(RAMP_STEPS - 1), 0.0));
+    const __m128i i = _mm_cvttpd_epi32(kept.v);
+    return {_mm_cvtsi128_si32(i), _mm_cvtsi128_si32(_mm_srli_si128(i, 4)), Lanes2(_mm_cvtepi32_pd(i))};
+}
+
+PILO_PER_PIXEL Lanes2 RampEntry(const GradInfo& info, const RampIndexPair& i, int k)
+{
+    return Lanes2(_mm_set_pd(info.ramp_steps[i.lane1][k], info.ramp_steps[i.lane0][k]));
+}
+
+PILO_PER_PIXEL Lanes2 RampIndexValue(const RampIndexPair& i)
+{
+    return i.value;
+}
+#endif
+
+PILO_PER_PIXEL double RampIndexValue(int i)
+{
+    return i;
+}
+
+// Ramp colour at q in [0, 1], interpolated between neighbouring entries.
+template <class V>
+PILO_PER_PIXEL GradientColorIn<V> LookupRamp(V q, const GradInfo& info)
+{
+    const V pos = q * double(RAMP_STEPS);
+    const auto i = RampIndex(pos);
+    const V f = pos - RampIndexValue(i);
+    const auto step = [&](int k) { return RampEntry(info, i, k); };
+    return {step(0) + step(4) * f, step(1) + step(5) * f, step(2) + step(6) * f, step(3) + step(7) * f};
 }
 
 // Folded value just before the Angular seam, where t wraps from divisions to 0.
@@ -155,8 +197,9 @@ PILO_PER_PIXEL GradientJump NearestJumpOf(double t, const GradInfo& info)
 }
 
 // Blends a colour within half a pixel of a jump with the colour beyond it (one-pixel box filter).
-template <int Shape, int Repeat>
-PILO_PER_PIXEL GradientColor SmoothJumpOf(const GradientColor& own, const ShapeSample& sample, const GradInfo& info)
+template <int Shape, int Repeat, class V>
+PILO_PER_PIXEL GradientColorIn<V> SmoothJumpOf(const GradientColorIn<V>& own, const ShapeSampleIn<V>& sample,
+                                             const GradInfo& info)
 {
     if constexpr (!HasJumps(Shape, Repeat)) {
         return own;
@@ -172,12 +215,13 @@ PILO_PER_PIXEL GradientColor SmoothJumpOf(const GradientColor& own, const ShapeS
     }
 }
 
-// The first stage from the shape field's sample on, for a render of Shape and Repeat.
-template <int Shape, int Repeat>
-PILO_PER_PIXEL GradientColor GradientColorOfSample(const ShapeSample& sample, const GradInfo& info)
+// The first stage from the shape field's sample on, for a render of Shape and Repeat (for a pixel pair: a
+// repeat mode without jumps, Constant).
+template <int Shape, int Repeat, class V>
+PILO_PER_PIXEL GradientColorIn<V> GradientColorOfSample(const ShapeSampleIn<V>& sample, const GradInfo& info)
 {
-    const double p = RepeatPositionOf<Repeat>(sample.t);
-    const double q = ApplyFalloff(p, info.falloff);
+    const V p = RepeatPositionOf<Repeat>(sample.t);
+    const V q = ApplyFalloff(p, info.falloff);
     return SmoothJumpOf<Shape, Repeat>(LookupRamp(q, info), sample, info);
 }
 

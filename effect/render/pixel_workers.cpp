@@ -84,21 +84,35 @@ struct Depth32 {
     static void Store(const ComputedPixel& c, Pixel* out) { StorePixelFloat(c, out); }
 };
 
+// The source pixels along one output row: column x has pixels[x - first] for first <= x < end, transparent
+// black elsewhere.
+template <class Pixel>
+struct SourceRow {
+    const Pixel* pixels;
+    int64_t first, end;
+
+    [[gnu::always_inline]] Pixel At(A_long x) const { return x >= first && x < end ? pixels[x - first] : Pixel{}; }
+};
+
+// Row y of source_world at the same layer position as output row y: the columns where it has readable pixels.
+template <class Pixel>
+[[gnu::always_inline]] inline SourceRow<Pixel> SourceRowOf(const GradInfo& info, A_long y)
+{
+    const int64_t sy = int64_t{y} - info.source_origin_y;
+    const int64_t width = std::max<int32_t>(info.source_width, 0);
+    if (sy < 0 || sy >= std::max<int32_t>(info.source_height, 0) || width == 0) return {nullptr, 0, 0};
+    const auto* row = static_cast<const std::byte*>(info.source_world->data) +
+                      static_cast<std::ptrdiff_t>(info.source_world->rowbytes) * static_cast<std::ptrdiff_t>(sy);
+    return {reinterpret_cast<const Pixel*>(row), info.source_origin_x, info.source_origin_x + width};
+}
+
 // The source pixel of output pixel (x, y): the iterator's, or the one of source_world at the same
 // layer position, transparent black outside its readable extent.
 template <class Pixel>
 [[gnu::always_inline]] inline Pixel SourcePixel(const GradInfo& info, A_long x, A_long y, const Pixel* in)
 {
     if (!info.has_source_world) return in ? *in : Pixel{};
-    // Unsigned, a negative position is beyond any extent: one comparison per axis.
-    const uint64_t sx = static_cast<uint64_t>(int64_t{x} - info.source_origin_x);
-    const uint64_t sy = static_cast<uint64_t>(int64_t{y} - info.source_origin_y);
-    const uint64_t width = static_cast<uint64_t>(std::max<int32_t>(info.source_width, 0));
-    const uint64_t height = static_cast<uint64_t>(std::max<int32_t>(info.source_height, 0));
-    if (sx >= width || sy >= height) return Pixel{};
-    const auto* row = static_cast<const std::byte*>(info.source_world->data) +
-                      static_cast<std::ptrdiff_t>(info.source_world->rowbytes) * static_cast<std::ptrdiff_t>(sy);
-    return reinterpret_cast<const Pixel*>(row)[sx];
+    return SourceRowOf<Pixel>(info, y).At(x);
 }
 
 // Renders whose flat regions 8-bit tables can serve: the gradient is flat beyond its ends and the blend
@@ -124,12 +138,9 @@ PILO_PER_PIXEL void StoreFlat(const FlatRegion8& region, const PF_Pixel& src, PF
 // choices made at compile time, then the conversion to the output depth. in is the iterator's input pixel
 // (null: transparent black).
 template <class Traits, int Shape, int Repeat, int Group, int Op>
-PILO_PER_PIXEL void PaintPixel(const GradInfo& info, A_long x, A_long y, const typename Traits::Pixel* in,
-                               typename Traits::Pixel* out)
+PILO_PER_PIXEL void PaintSample(const GradInfo& info, A_long x, A_long y, const typename Traits::Pixel& src,
+                                const ShapeSample& sample, typename Traits::Pixel* out)
 {
-    // Copied before out is written: the iterator's input and output may be the same pixel.
-    const typename Traits::Pixel src = SourcePixel(info, x, y, in);
-    const ShapeSample sample = ShapeFieldOf<Shape>(x, y, info);
     if constexpr (std::is_same_v<typename Traits::Pixel, PF_Pixel> && HasFlatRegions(Shape, Repeat, Group)) {
         // Not-a-number takes the full path.
         if (info.has_flat_regions && (sample.t < 0.0 || sample.t > 1.0)) {
@@ -155,6 +166,64 @@ PILO_PER_PIXEL void PaintPixel(const GradInfo& info, A_long x, A_long y, const t
     Traits::Store(c, out);
 }
 
+template <class Traits, int Shape, int Repeat, int Group, int Op>
+PILO_PER_PIXEL void PaintPixel(const GradInfo& info, A_long x, A_long y, const typename Traits::Pixel* in,
+                               typename Traits::Pixel* out)
+{
+    // Copied before out is written: the iterator's input and output may be the same pixel.
+    const typename Traits::Pixel src = SourcePixel(info, x, y, in);
+    PaintSample<Traits, Shape, Repeat, Group, Op>(info, x, y, src, ShapeFieldOf<Shape>(x, y, info), out);
+}
+
+#if defined(PILO_HAS_LANES2)
+// Renders whose 8-bit pixels the row worker paints two at a time where both lie inside the gradient: a shape
+// with a pair field, no jumps to smooth, a blend that BlendChannel computes for a pair.
+constexpr bool HasPairPath(int shape, int repeat, int group, int op)
+{
+    return HasPairField(shape) && !HasJumps(shape, repeat) && repeat == REPEAT_CONSTANT &&
+           group == COMPOSITE_SEPARABLE && op == BLEND_OP_NORMAL;
+}
+
+PILO_PER_PIXEL Lanes2 UnitPair8(A_u_char lane0, A_u_char lane1)
+{
+    return Lanes2(_mm_set_pd(UNIT_TABLE_8.value[lane1], UNIT_TABLE_8.value[lane0]));
+}
+
+// Pixels x and x + 1 of row y (src0, src1 their source pixels), PaintPixel's steps with both pixels in the
+// lanes of one register: each lane gets exactly its own pixel's bits. Pixels beyond the ends or not a number
+// in t take PaintSample one at a time, with the t and rate the pair computed for them. Undithered only.
+template <int Shape, int Repeat, int Op>
+PILO_PER_PIXEL void PaintPair8(const GradInfo& info, A_long x, A_long y, const PF_Pixel& src0, const PF_Pixel& src1,
+                               PF_Pixel* out)
+{
+    const ShapeSampleIn<Lanes2> sample =
+        ShapeFieldAt<Shape>(Lanes2(_mm_set_pd(static_cast<double>(x + 1), static_cast<double>(x))), y, info);
+    if (!AllLanes(sample.t >= 0.0 && sample.t <= 1.0)) {
+        PaintSample<Depth8, Shape, Repeat, COMPOSITE_SEPARABLE, Op>(info, x, y, src0,
+                                                                    {Lane0(sample.t), Lane0(sample.rate)}, out);
+        PaintSample<Depth8, Shape, Repeat, COMPOSITE_SEPARABLE, Op>(info, x + 1, y, src1,
+                                                                    {Lane1(sample.t), Lane1(sample.rate)}, out + 1);
+        return;
+    }
+    const GradientColorIn<Lanes2> g = GradientColorOfSample<Shape, Repeat>(sample, info);
+    const ComputedPixelIn<Lanes2> c = CompositeOf<COMPOSITE_SEPARABLE, Op>(
+        UnitPair8(src0.red, src1.red), UnitPair8(src0.green, src1.green), UnitPair8(src0.blue, src1.blue),
+        UnitPair8(src0.alpha, src1.alpha), g, x, y, info);
+    // Alpha not above 0: transparent black (+0 in every channel), lane by lane.
+    const __m128d shown = _mm_cmpgt_pd(c.alpha.v, _mm_setzero_pd());
+    const auto channel = [&](Lanes2 v) { return Channels8FromDoubles(_mm_and_pd(shown, v.v)); };
+    const __m128i ar = _mm_unpacklo_epi32(channel(c.alpha), channel(c.red));     // a0 r0 a1 r1
+    const __m128i gb = _mm_unpacklo_epi32(channel(c.green), channel(c.blue));    // g0 b0 g1 b1
+    const __m128i words = _mm_packs_epi32(_mm_unpacklo_epi64(ar, gb), _mm_unpackhi_epi64(ar, gb));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(words, words));
+}
+#else
+constexpr bool HasPairPath(int, int, int, int)
+{
+    return false;
+}
+#endif
+
 // The pixel function the iterate suites call, for the same choices.
 template <class Traits, int Shape, int Repeat, int Group, int Op>
 PF_Err FillPixel(void* refcon, A_long x, A_long y, typename Traits::Pixel* in, typename Traits::Pixel* out)
@@ -176,12 +245,15 @@ PF_Err FillRow(void* refcon, A_long, A_long y, A_long)
     const GradInfo& info = *task.info;
     auto* out = reinterpret_cast<std::byte*>(task.dst->data) + static_cast<std::ptrdiff_t>(task.dst->rowbytes) * y;
     const A_long width = task.dst->width;
-    const Pixel* in = nullptr;
-    A_long in_width = 0;
-    if (task.src && y < task.src->height) {
-        in = reinterpret_cast<const Pixel*>(static_cast<const std::byte*>(task.src->data) +
-                                            static_cast<std::ptrdiff_t>(task.src->rowbytes) * y);
-        in_width = std::min(task.src->width, width);
+    // Each pixel's input as the iterate suite pairs them (the task's src pixel at the same position), or the
+    // workers' own source world's.
+    SourceRow<Pixel> source{nullptr, 0, 0};
+    if (info.has_source_world) {
+        source = SourceRowOf<Pixel>(info, y);
+    } else if (task.src && y < task.src->height) {
+        source.pixels = reinterpret_cast<const Pixel*>(static_cast<const std::byte*>(task.src->data) +
+                                                       static_cast<std::ptrdiff_t>(task.src->rowbytes) * y);
+        source.end = std::min(task.src->width, width);
     }
     // Painted a run at a time into a buffer of the stack and copied out: a store into the world's bytes
     // could alias anything, so what the loop reads from info would be read again after every pixel; the
@@ -190,9 +262,19 @@ PF_Err FillRow(void* refcon, A_long, A_long y, A_long)
     Pixel run[kRun];
     for (A_long x0 = 0; x0 < width; x0 += kRun) {
         const A_long n = std::min(kRun, width - x0);
-        for (A_long k = 0; k < n; ++k) {
+        A_long k = 0;
+        if constexpr (std::is_same_v<Pixel, PF_Pixel> && HasPairPath(Shape, Repeat, Group, Op)) {
+            if (!info.dither) {
+                for (; k + 1 < n; k += 2) {
+                    const A_long x = x0 + k;
+                    PaintPair8<Shape, Repeat, Op>(info, x, y, source.At(x), source.At(x + 1), run + k);
+                }
+            }
+        }
+        for (; k < n; ++k) {
             const A_long x = x0 + k;
-            PaintPixel<Traits, Shape, Repeat, Group, Op>(info, x, y, x < in_width ? in + x : nullptr, run + k);
+            PaintSample<Traits, Shape, Repeat, Group, Op>(info, x, y, source.At(x), ShapeFieldOf<Shape>(x, y, info),
+                                                          run + k);
         }
         std::memcpy(out + sizeof(Pixel) * static_cast<size_t>(x0), run, sizeof(Pixel) * static_cast<size_t>(n));
     }

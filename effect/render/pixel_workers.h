@@ -54,18 +54,24 @@ A_u_char Channel8FromDoubleDithered(double v, double n);
 A_u_short Channel16FromDouble(double v);
 PF_FpShort ChannelFloatFromDouble(double v);
 
+#if defined(__SSE2__)
+// Channel8FromDouble of both lanes, as 32-bit integers in the low two: lane for lane the same operations.
+PILO_PER_PIXEL __m128i Channels8FromDoubles(__m128d v)
+{
+    v = _mm_and_pd(_mm_cmpge_pd(v, _mm_setzero_pd()), v);  // negative or NaN: 0
+    v = _mm_min_pd(v, _mm_set1_pd(1.0));
+    return _mm_cvttpd_epi32(_mm_add_pd(_mm_mul_pd(v, _mm_set1_pd(255.0)), _mm_set1_pd(0.5)));
+}
+#endif
+
 // A computed pixel (transparent black already applied) stored at each depth, undithered: every channel
 // exactly as the channel functions above convert it. The four channels side by side, two to a register where
 // the processor has SSE2 (every x86-64 does); lane for lane the same operations as the channel functions.
 PILO_PER_PIXEL void StorePixel8(const ComputedPixel& c, PF_Pixel* out)
 {
 #if defined(__SSE2__)
-    const auto convert = [](__m128d v) {
-        v = _mm_and_pd(_mm_cmpge_pd(v, _mm_setzero_pd()), v);  // negative or NaN: 0
-        v = _mm_min_pd(v, _mm_set1_pd(1.0));
-        return _mm_cvttpd_epi32(_mm_add_pd(_mm_mul_pd(v, _mm_set1_pd(255.0)), _mm_set1_pd(0.5)));
-    };
-    const __m128i argb = _mm_unpacklo_epi64(convert(_mm_set_pd(c.red, c.alpha)), convert(_mm_set_pd(c.blue, c.green)));
+    const __m128i argb = _mm_unpacklo_epi64(Channels8FromDoubles(_mm_set_pd(c.red, c.alpha)),
+                                            Channels8FromDoubles(_mm_set_pd(c.blue, c.green)));
     const __m128i words = _mm_packs_epi32(argb, argb);
     const uint32_t bytes = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
     std::memcpy(out, &bytes, sizeof bytes);  // alpha, red, green, blue in memory order

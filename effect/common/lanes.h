@@ -1,0 +1,62 @@
+// Two doubles side by side in one SSE2 register, one per pixel, for the 8-bit row worker's pixel pairs.
+//
+// The per-pixel steps that a pair runs through are templates over their number type: double for one pixel,
+// Lanes2 for two. Every packed operation here (add, subtract, multiply, divide, compare, the conversions) is
+// the IEEE operation the scalar code performs, lane by lane, so a pair gives each pixel exactly the bits it
+// gets alone; no fused multiply-add is ever formed (-ffp-contract=off). A branch of the scalar code becomes
+// Select: both sides computed, the lane's own side kept.
+#pragma once
+
+#include "common/numeric.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+
+#define PILO_HAS_LANES2 1
+
+struct Lanes2 {
+    __m128d v;
+    Lanes2() = default;
+    explicit Lanes2(__m128d value) : v(value) {}
+    Lanes2(double value) : v(_mm_set1_pd(value)) {}  // NOLINT: a constant in a formula stands for both lanes
+};
+
+// Per-lane truth of a comparison: all ones or all zeros.
+struct Mask2 {
+    __m128d m;
+};
+
+PILO_PER_PIXEL Lanes2 operator+(Lanes2 a, Lanes2 b) { return Lanes2(_mm_add_pd(a.v, b.v)); }
+PILO_PER_PIXEL Lanes2 operator-(Lanes2 a, Lanes2 b) { return Lanes2(_mm_sub_pd(a.v, b.v)); }
+PILO_PER_PIXEL Lanes2 operator*(Lanes2 a, Lanes2 b) { return Lanes2(_mm_mul_pd(a.v, b.v)); }
+PILO_PER_PIXEL Lanes2 operator/(Lanes2 a, Lanes2 b) { return Lanes2(_mm_div_pd(a.v, b.v)); }
+PILO_PER_PIXEL Mask2 operator<(Lanes2 a, Lanes2 b) { return {_mm_cmplt_pd(a.v, b.v)}; }
+PILO_PER_PIXEL Mask2 operator>(Lanes2 a, Lanes2 b) { return {_mm_cmpgt_pd(a.v, b.v)}; }
+PILO_PER_PIXEL Mask2 operator<=(Lanes2 a, Lanes2 b) { return {_mm_cmple_pd(a.v, b.v)}; }
+PILO_PER_PIXEL Mask2 operator>=(Lanes2 a, Lanes2 b) { return {_mm_cmpge_pd(a.v, b.v)}; }
+PILO_PER_PIXEL Mask2 operator&&(Mask2 a, Mask2 b) { return {_mm_and_pd(a.m, b.m)}; }
+
+// Whether the comparison held in both lanes.
+PILO_PER_PIXEL bool AllLanes(Mask2 m) { return _mm_movemask_pd(m.m) == 3; }
+
+// if_true where the mask is set, if_false elsewhere.
+PILO_PER_PIXEL Lanes2 Select(Mask2 mask, Lanes2 if_true, Lanes2 if_false)
+{
+    return Lanes2(_mm_or_pd(_mm_and_pd(mask.m, if_true.v), _mm_andnot_pd(mask.m, if_false.v)));
+}
+
+// Square root taken in single precision and widened back, as SqrtSingle does for one value: 0 below 1e-300,
+// +inf from 0x1.ffffffp+127 up.
+PILO_PER_PIXEL Lanes2 SqrtSingle(Lanes2 v)
+{
+    // The float conversion only matters in the lanes kept below; elsewhere its result is thrown away.
+    const __m128 single = _mm_cvtpd_ps(v.v);
+    const Lanes2 root(_mm_cvtps_pd(_mm_sqrt_ps(single)));
+    return Select(v < 1e-300, 0.0, Select(v >= 0x1.ffffffp+127, std::numeric_limits<double>::infinity(), root));
+}
+
+// Lane 0 and lane 1.
+PILO_PER_PIXEL double Lane0(Lanes2 a) { return _mm_cvtsd_f64(a.v); }
+PILO_PER_PIXEL double Lane1(Lanes2 a) { return _mm_cvtsd_f64(_mm_unpackhi_pd(a.v, a.v)); }
+
+#endif
