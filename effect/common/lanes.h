@@ -36,6 +36,9 @@ PILO_PER_PIXEL Mask2 operator<=(Lanes2 a, Lanes2 b) { return {_mm_cmple_pd(a.v, 
 PILO_PER_PIXEL Mask2 operator>=(Lanes2 a, Lanes2 b) { return {_mm_cmpge_pd(a.v, b.v)}; }
 PILO_PER_PIXEL Mask2 operator&&(Mask2 a, Mask2 b) { return {_mm_and_pd(a.m, b.m)}; }
 
+// |v|: the sign bit cleared, as fabs does.
+PILO_PER_PIXEL Lanes2 Abs(Lanes2 a) { return Lanes2(_mm_andnot_pd(_mm_set1_pd(-0.0), a.v)); }
+
 // Whether the comparison held in both lanes.
 PILO_PER_PIXEL bool AllLanes(Mask2 m) { return _mm_movemask_pd(m.m) == 3; }
 
@@ -43,6 +46,12 @@ PILO_PER_PIXEL bool AllLanes(Mask2 m) { return _mm_movemask_pd(m.m) == 3; }
 PILO_PER_PIXEL Lanes2 Select(Mask2 mask, Lanes2 if_true, Lanes2 if_false)
 {
     return Lanes2(_mm_or_pd(_mm_and_pd(mask.m, if_true.v), _mm_andnot_pd(mask.m, if_false.v)));
+}
+
+// Clamp01 lane by lane: within [0, 1], a NaN staying NaN.
+PILO_PER_PIXEL Lanes2 Clamp01(Lanes2 v)
+{
+    return Select(v < 0.0, 0.0, Select(v > 1.0, 1.0, v));
 }
 
 // Square root taken in single precision and widened back, as SqrtSingle does for one value: 0 below 1e-300,

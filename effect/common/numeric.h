@@ -27,11 +27,15 @@ PILO_PER_PIXEL double Select(bool condition, double if_true, double if_false)
     return condition ? if_true : if_false;
 }
 
-// v within [0, 1]; a NaN stays NaN.
-template <class V>
-PILO_PER_PIXEL V Clamp01(V v)
+PILO_PER_PIXEL double Abs(double v)
 {
-    return Select(v < 0.0, V(0.0), Select(v > 1.0, V(1.0), v));
+    return std::fabs(v);
+}
+
+// v within [0, 1]; a NaN stays NaN. (common/lanes.h has it for a pixel pair.)
+PILO_PER_PIXEL double Clamp01(double v)
+{
+    return v < 0.0 ? 0.0 : (v > 1.0 ? 1.0 : v);
 }
 
 // w parts of a and (1 - w) parts of b.

@@ -32,7 +32,7 @@ BlendColor SetSat(const BlendColor& c, double s);
 BlendColor BlendNonSeparable(const BlendColor& c, const BlendColor& e, int op);
 
 // One channel of the separable operation Op: c source, e gradient, k coverage. Op values outside
-// 1..11 are Normal (also for a pixel pair).
+// 1..11 are Normal. Written with Select, so that it serves a pixel pair as well.
 template <int Op, class V>
 PILO_PER_PIXEL V BlendChannel(V c, V e, V k)
 {
@@ -46,22 +46,18 @@ PILO_PER_PIXEL V BlendChannel(V c, V e, V k)
     } else if constexpr (Op == BLEND_OP_SCREEN) {
         f = 1.0 - (1.0 - e) * (1.0 - c);
     } else if constexpr (Op == BLEND_OP_OVERLAY) {
-        f = c < 0.5 ? 2.0 * c * e : 1.0 - 2.0 * (1.0 - c) * (1.0 - e);
+        f = Select(c < 0.5, 2.0 * c * e, 1.0 - 2.0 * (1.0 - c) * (1.0 - e));
     } else if constexpr (Op == BLEND_OP_HARD_LIGHT) {
-        f = e < 0.5 ? 2.0 * c * e : 1.0 - 2.0 * (1.0 - c) * (1.0 - e);
+        f = Select(e < 0.5, 2.0 * c * e, 1.0 - 2.0 * (1.0 - c) * (1.0 - e));
     } else if constexpr (Op == BLEND_OP_LIGHTEN) {
-        f = std::max(c, e);
+        f = Select(c < e, e, c);  // std::max(c, e)
     } else if constexpr (Op == BLEND_OP_DARKEN) {
-        f = std::min(c, e);
+        f = Select(e < c, e, c);  // std::min(c, e)
     } else if constexpr (Op == BLEND_OP_DIFFERENCE) {
-        f = std::fabs(c - e);
+        f = Abs(c - e);
     } else if constexpr (Op == BLEND_OP_SOFT_LIGHT) {
-        if (e <= 0.5) {
-            f = c - (1.0 - 2.0 * e) * c * (1.0 - c);
-        } else {
-            const double d = c <= 0.25 ? ((16.0 * c - 12.0) * c + 4.0) * c : SqrtSingle(c);
-            f = c + (2.0 * e - 1.0) * (d - c);
-        }
+        const V d = Select(c <= 0.25, ((16.0 * c - 12.0) * c + 4.0) * c, SqrtSingle(c));
+        f = Select(e <= 0.5, c - (1.0 - 2.0 * e) * c * (1.0 - c), c + (2.0 * e - 1.0) * (d - c));
     } else if constexpr (Op == BLEND_OP_LINEAR_LIGHT) {
         f = Clamp01(c + 2.0 * e - 1.0);
     } else {  // Normal

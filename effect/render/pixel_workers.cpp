@@ -177,11 +177,11 @@ PILO_PER_PIXEL void PaintPixel(const GradInfo& info, A_long x, A_long y, const t
 
 #if defined(PILO_HAS_LANES2)
 // Renders whose 8-bit pixels the row worker paints two at a time where both lie inside the gradient: a shape
-// with a pair field, no jumps to smooth, a blend that BlendChannel computes for a pair.
-constexpr bool HasPairPath(int shape, int repeat, int group, int op)
+// with a pair field, no jumps to smooth, a separable blend (BlendChannel serves a pair).
+constexpr bool HasPairPath(int shape, int repeat, int group)
 {
     return HasPairField(shape) && !HasJumps(shape, repeat) && repeat == REPEAT_CONSTANT &&
-           group == COMPOSITE_SEPARABLE && op == BLEND_OP_NORMAL;
+           group == COMPOSITE_SEPARABLE;
 }
 
 PILO_PER_PIXEL Lanes2 UnitPair8(A_u_char lane0, A_u_char lane1)
@@ -218,7 +218,7 @@ PILO_PER_PIXEL void PaintPair8(const GradInfo& info, A_long x, A_long y, const P
     _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(words, words));
 }
 #else
-constexpr bool HasPairPath(int, int, int, int)
+constexpr bool HasPairPath(int, int, int)
 {
     return false;
 }
@@ -263,7 +263,7 @@ PF_Err FillRow(void* refcon, A_long, A_long y, A_long)
     for (A_long x0 = 0; x0 < width; x0 += kRun) {
         const A_long n = std::min(kRun, width - x0);
         A_long k = 0;
-        if constexpr (std::is_same_v<Pixel, PF_Pixel> && HasPairPath(Shape, Repeat, Group, Op)) {
+        if constexpr (std::is_same_v<Pixel, PF_Pixel> && HasPairPath(Shape, Repeat, Group)) {
             if (!info.dither) {
                 for (; k + 1 < n; k += 2) {
                     const A_long x = x0 + k;
