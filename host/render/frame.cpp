@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "render/frame.h"
 
@@ -165,22 +166,41 @@ World FrameContext::MakeInputWorld(const PF_LRect& r) const
                 options_.depth, options_.row_padding);
     world.def()->origin_x = r.left;
     world.def()->origin_y = r.top;
+    // The world starts transparent black: only the layer's own pixels are written.
+    for (A_long y = 0; y < world.height(); ++y) FillInputRow(r, world.width(), y, world.row(y), false);
+    return world;
+}
+
+void FrameContext::FillInputRow(const PF_LRect& r, A_long width, A_long y, std::byte* out, bool clear) const
+{
+    const size_t bytes = static_cast<size_t>(BytesPerPixel(options_.depth));
+    if (clear) std::memset(out, 0, bytes * static_cast<size_t>(width));
     // The layer's pixels where it has them; transparent black elsewhere.
     const A_long left = std::max<A_long>(r.left, 0);
-    const A_long right = static_cast<A_long>(std::min<int64_t>(int64_t{r.left} + world.width(), layer_.width()));
-    for (A_long y = 0; y < world.height(); ++y) {
-        const int64_t ly = int64_t{r.top} + y;
-        if (ly < 0 || ly >= layer_.height() || left >= right) continue;
-        if (layer_.depth() == world.depth()) {
-            const size_t bytes = static_cast<size_t>(world.pixel_bytes());
-            std::memcpy(world.row(y) + bytes * static_cast<size_t>(left - r.left),
-                        layer_.row(static_cast<A_long>(ly)) + bytes * static_cast<size_t>(left),
-                        bytes * static_cast<size_t>(right - left));
-        } else {
-            for (A_long lx = left; lx < right; ++lx) world.Set(lx - r.left, y, layer_.Get(lx, static_cast<A_long>(ly)));
-        }
+    const A_long right = static_cast<A_long>(std::min<int64_t>(int64_t{r.left} + width, layer_.width()));
+    const int64_t ly = int64_t{r.top} + y;
+    if (ly < 0 || ly >= layer_.height() || left >= right) return;
+    std::byte* first = out + bytes * static_cast<size_t>(left - r.left);
+    if (layer_.depth() == options_.depth)
+        std::memcpy(first, layer_.row(static_cast<A_long>(ly)) + bytes * static_cast<size_t>(left),
+                    bytes * static_cast<size_t>(right - left));
+    else
+        ConvertPixels(layer_, left, static_cast<A_long>(ly), right - left, options_.depth, first);
+}
+
+bool FrameContext::InputUnchanged(const World& world, const PF_LRect& r) const
+{
+    const A_long width = Extent(r.left, r.right, options_.input_shrink_x);
+    const A_long height = Extent(r.top, r.bottom, options_.input_shrink_y);
+    if (world.depth() != options_.depth || world.width() != width || world.height() != height) return false;
+    // A row at a time against the row the host made it from, without making a second world.
+    const size_t bytes = static_cast<size_t>(world.pixel_bytes()) * static_cast<size_t>(width);
+    std::vector<std::byte> made(bytes);
+    for (A_long y = 0; y < height; ++y) {
+        FillInputRow(r, width, y, made.data(), true);
+        if (std::memcmp(made.data(), world.row(y), bytes) != 0) return false;
     }
-    return world;
+    return true;
 }
 
 PF_Err FrameContext::CheckinLayerPixels(A_long id)
@@ -197,7 +217,7 @@ PF_Err FrameContext::CheckinLayerPixels(A_long id)
         if (it->second.world && !it->second.world->GuardsIntact())
             host_.balance().Fault("input world guard bands overwritten (" + LayerKey(id) + ")");
         // The input is the host's: the effect only reads it.
-        if (it->second.world && !it->second.world->SamePixels(MakeInputWorld(reported_.at(id))))
+        if (it->second.world && !InputUnchanged(*it->second.world, reported_.at(id)))
             host_.balance().Fault("input world pixels written (" + LayerKey(id) + ")");
         // Gone at check-in, so a late read shows up under AddressSanitizer.
         inputs_.erase(it);

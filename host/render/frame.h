@@ -41,6 +41,11 @@ public:
 
 private:
     World MakeInputWorld(const PF_LRect& rect) const;
+    // Row y of the input world made for rectangle r, `width` pixels wide, written to out (cleared first when
+    // asked; a new world already is).
+    void FillInputRow(const PF_LRect& r, A_long width, A_long y, std::byte* out, bool clear) const;
+    // Whether the world handed out for rectangle r still holds exactly what MakeInputWorld made.
+    bool InputUnchanged(const World& world, const PF_LRect& r) const;
     bool CanLendLayer(const PF_LRect& rect) const;
     struct InputCheckout {
         std::unique_ptr<World> world;

@@ -9,6 +9,8 @@
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
+#include <vector>
 
 namespace pilo {
 
@@ -46,6 +48,74 @@ public:
 private:
     mutable std::mutex mutex_;
     std::map<const void*, const World*> worlds_;
+};
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kKeepStorage = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kKeepStorage = false;
+#else
+constexpr bool kKeepStorage = true;
+#endif
+#else
+constexpr bool kKeepStorage = true;
+#endif
+
+// The memory of large worlds that are gone, kept for the next world of the same size: a host renders frame
+// after frame at one size, and memory fresh from the system costs a page fault for every page first written
+// (a 4K float world is 133 MB). A few are kept, the oldest given back first. Under AddressSanitizer nothing
+// is kept, so that a read of a world after it is gone is still caught.
+class StorageCache {
+public:
+    static StorageCache& Instance()
+    {
+        static StorageCache cache;
+        return cache;
+    }
+    std::unique_ptr<std::byte[]> Take(size_t size)
+    {
+        if (!Kept(size)) return nullptr;
+        std::lock_guard lock(mutex_);
+        for (auto it = kept_.begin(); it != kept_.end(); ++it) {
+            if (it->size != size) continue;
+            std::unique_ptr<std::byte[]> storage = std::move(it->storage);
+            bytes_ -= size;
+            kept_.erase(it);
+            return storage;
+        }
+        return nullptr;
+    }
+    void Give(std::unique_ptr<std::byte[]> storage, size_t size) noexcept
+    {
+        if (!storage || !Kept(size)) return;
+        std::unique_ptr<std::byte[]> dropped[kMaxKept];  // freed after the lock is let go
+        size_t n = 0;
+        std::lock_guard lock(mutex_);
+        while (!kept_.empty() && (kept_.size() == kMaxKept || bytes_ + size > kMaxBytes)) {
+            dropped[n++] = std::move(kept_.front().storage);
+            bytes_ -= kept_.front().size;
+            kept_.erase(kept_.begin());
+        }
+        kept_.push_back({std::move(storage), size});
+        bytes_ += size;
+    }
+
+private:
+    static constexpr size_t kMinBytes = size_t{1} << 20;
+    static constexpr size_t kMaxBytes = size_t{512} << 20;
+    static constexpr size_t kMaxKept = 3;
+    static bool Kept(size_t size) { return kKeepStorage && size >= kMinBytes && size <= kMaxBytes; }
+
+    struct Entry {
+        std::unique_ptr<std::byte[]> storage;
+        size_t size;
+    };
+    std::mutex mutex_;
+    std::vector<Entry> kept_;  // reserved for kMaxKept: giving back never allocates
+    size_t bytes_ = 0;
+
+    StorageCache() { kept_.reserve(kMaxKept); }
 };
 
 int ChannelBytes(int depth)
@@ -98,7 +168,8 @@ World::World(A_long width, A_long height, int depth, A_long row_padding) : depth
         throw std::invalid_argument("world too large");
     storage_size_ = kGuardBytes + static_cast<size_t>(rowbytes * height) + kGuardBytes;
     // One pass over the memory: sentinels in the guards and row padding, zero in the pixels.
-    storage_ = std::make_unique_for_overwrite<std::byte[]>(storage_size_);
+    storage_ = StorageCache::Instance().Take(storage_size_);
+    if (!storage_) storage_ = std::make_unique_for_overwrite<std::byte[]>(storage_size_);
     std::memset(storage_.get(), static_cast<int>(kSentinel), kGuardBytes);
     std::memset(storage_.get() + storage_size_ - kGuardBytes, static_cast<int>(kSentinel), kGuardBytes);
 
@@ -121,6 +192,7 @@ World::World(A_long width, A_long height, int depth, A_long row_padding) : depth
 World::~World()
 {
     Unregister();
+    StorageCache::Instance().Give(std::move(storage_), storage_size_);
 }
 
 World::World(World&& other) noexcept
@@ -140,6 +212,7 @@ World& World::operator=(World&& other) noexcept
 {
     if (this != &other) {
         Unregister();
+        StorageCache::Instance().Give(std::move(storage_), storage_size_);
         other.Unregister();
         depth_ = other.depth_;
         row_padding_ = other.row_padding_;
@@ -179,40 +252,74 @@ void World::CheckPixelType(size_t size) const
         throw std::logic_error("pixel type does not match the world's depth");
 }
 
+namespace {
+
+// One pixel of a depth on the 0..1 scale.
+template <class Pixel>
+PixelValue ValueOf(const Pixel& p)
+{
+    if constexpr (std::is_same_v<Pixel, PF_Pixel>)
+        return {p.alpha / 255.0, p.red / 255.0, p.green / 255.0, p.blue / 255.0};
+    else if constexpr (std::is_same_v<Pixel, PF_Pixel16>)
+        return {p.alpha / 32768.0, p.red / 32768.0, p.green / 32768.0, p.blue / 32768.0};
+    else
+        return {p.alpha, p.red, p.green, p.blue};
+}
+
+// A 0..1 value as a pixel of a depth: rounded, clamped for 8 and 16 bits.
+template <class Pixel>
+Pixel PixelOf(const PixelValue& v)
+{
+    if constexpr (std::is_same_v<Pixel, PF_Pixel>) {
+        auto q = [](double c) { return static_cast<A_u_char>(std::floor(UnitClamped(c) * 255.0 + 0.5)); };
+        return PF_Pixel{q(v.alpha), q(v.red), q(v.green), q(v.blue)};
+    } else if constexpr (std::is_same_v<Pixel, PF_Pixel16>) {
+        auto q = [](double c) { return static_cast<A_u_short>(std::floor(UnitClamped(c) * 32768.0 + 0.5)); };
+        return PF_Pixel16{q(v.alpha), q(v.red), q(v.green), q(v.blue)};
+    } else {
+        return PF_PixelFloat{ToFloat(v.alpha), ToFloat(v.red), ToFloat(v.green), ToFloat(v.blue)};
+    }
+}
+
+// f with the pixel type of a depth (a null pointer of it).
+template <class F>
+decltype(auto) WithPixelType(int depth, F&& f)
+{
+    switch (depth) {
+    case 8: return f(static_cast<PF_Pixel*>(nullptr));
+    case 16: return f(static_cast<PF_Pixel16*>(nullptr));
+    default: return f(static_cast<PF_PixelFloat*>(nullptr));
+    }
+}
+
+}  // namespace
+
 PixelValue World::Get(A_long x, A_long y) const
 {
-    switch (depth_) {
-    case 8: {
-        const auto& p = at<PF_Pixel>(x, y);
-        return {p.alpha / 255.0, p.red / 255.0, p.green / 255.0, p.blue / 255.0};
-    }
-    case 16: {
-        const auto& p = at<PF_Pixel16>(x, y);
-        return {p.alpha / 32768.0, p.red / 32768.0, p.green / 32768.0, p.blue / 32768.0};
-    }
-    default: {
-        const auto& p = at<PF_PixelFloat>(x, y);
-        return {p.alpha, p.red, p.green, p.blue};
-    }
-    }
+    return WithPixelType(depth_, [&]<class Pixel>(Pixel*) { return ValueOf(at<Pixel>(x, y)); });
 }
 
 void World::Set(A_long x, A_long y, const PixelValue& v)
 {
-    switch (depth_) {
-    case 8: {
-        auto q = [](double c) { return static_cast<A_u_char>(std::floor(UnitClamped(c) * 255.0 + 0.5)); };
-        at<PF_Pixel>(x, y) = PF_Pixel{q(v.alpha), q(v.red), q(v.green), q(v.blue)};
-        break;
-    }
-    case 16: {
-        auto q = [](double c) { return static_cast<A_u_short>(std::floor(UnitClamped(c) * 32768.0 + 0.5)); };
-        at<PF_Pixel16>(x, y) = PF_Pixel16{q(v.alpha), q(v.red), q(v.green), q(v.blue)};
-        break;
-    }
-    default:
-        at<PF_PixelFloat>(x, y) = PF_PixelFloat{ToFloat(v.alpha), ToFloat(v.red), ToFloat(v.green), ToFloat(v.blue)};
-    }
+    WithPixelType(depth_, [&]<class Pixel>(Pixel*) { at<Pixel>(x, y) = PixelOf<Pixel>(v); });
+}
+
+void ConvertPixels(const World& source, A_long x, A_long y, A_long count, int depth, std::byte* out)
+{
+    CheckDepth(depth);
+    if (count <= 0) return;
+    if (x < 0 || y < 0 || y >= source.height() || count > source.width() - x)
+        throw std::out_of_range("pixels beyond the world converted");
+    const std::byte* in = source.row(y);
+    WithPixelType(source.depth(), [&]<class From>(From*) {
+        WithPixelType(depth, [&]<class To>(To*) {
+            const From* from = reinterpret_cast<const From*>(in) + x;
+            for (A_long i = 0; i < count; ++i) {
+                const To p = PixelOf<To>(ValueOf(from[i]));
+                std::memcpy(out + sizeof(To) * static_cast<size_t>(i), &p, sizeof p);
+            }
+        });
+    });
 }
 
 void World::Fill(const PixelValue& value)
@@ -269,8 +376,7 @@ World ConvertWorld(const World& source, int depth, A_long row_padding)
         out.Paste(source, 0, 0);
         return out;
     }
-    for (A_long y = 0; y < source.height(); ++y)
-        for (A_long x = 0; x < source.width(); ++x) out.Set(x, y, source.Get(x, y));
+    for (A_long y = 0; y < source.height(); ++y) ConvertPixels(source, 0, y, source.width(), depth, out.row(y));
     return out;
 }
 

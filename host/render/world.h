@@ -87,6 +87,10 @@ private:
     PF_LayerDef def_{};
 };
 
+// `count` pixels of row y of `source` from column x on, converted to `depth` into out (packed pixels of that
+// depth) exactly as Set(Get()) converts each. Throws std::out_of_range beyond the world.
+void ConvertPixels(const World& source, A_long x, A_long y, A_long count, int depth, std::byte* out);
+
 // A copy of `source` at another depth, full scale to full scale with rounding (float clamped to 0..1
 // for 8 and 16 bits, NaN giving 0).
 World ConvertWorld(const World& source, int depth, A_long row_padding = 0);
