@@ -19,25 +19,8 @@ usage() {
   sed -n '2,16s/^# \{0,1\}//p' "${BASH_SOURCE[0]}"
 }
 
-ROUNDS=3
-FRAMES=100
-CASES=()
-BUILD_ARG=""
-VERSUS=""
-while (($#)); do
-  case "$1" in
-  --rounds) ROUNDS="${2:?--rounds needs a number}"; shift 2 ;;
-  --frames) FRAMES="${2:?--frames needs a number}"; shift 2 ;;
-  --case) CASES+=("${2:?--case needs a name}"); shift 2 ;;
-  --versus) VERSUS="${2:?--versus needs a build folder}"; shift 2 ;;
-  -h | --help) usage; exit 0 ;;
-  -*) echo "unknown option $1 (see --help)" >&2; exit 2 ;;
-  *) BUILD_ARG="$1"; shift ;;
-  esac
-done
-[[ $ROUNDS =~ ^[1-9][0-9]*$ ]] || { echo "--rounds takes a whole number above 0, not '$ROUNDS'" >&2; exit 2; }
-[[ $FRAMES =~ ^[1-9][0-9]*$ ]] || { echo "--frames takes a whole number above 0, not '$FRAMES'" >&2; exit 2; }
-((${#CASES[@]})) || CASES=(linear-1080p radial-1080p linear-4k radial-4k)
+source "$ROOT/bench/rounds.sh"
+parse_round_options "$@"
 
 BUILD="$(cd "${BUILD_ARG:-$ROOT/build}" && pwd)"
 PLUGIN="$BUILD/frei0r/pilo_gradient.so"
@@ -65,21 +48,14 @@ run() {
   sed -n 's/.*rtime=\([0-9.]*\)s.*/\1/p' <<<"$out"
 }
 
-median() {
-  sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
-}
-
 # Sizes of the plug-in's Gradient Size: 0..1 spans 1..2000 pixels.
 size_value() {
   awk -v px="$1" 'BEGIN { printf "%.17g", (px - 1) / 1999 }'
 }
 
 for name in "${CASES[@]}"; do
-  case "$name" in
-  *-1080p) width=1920 height=1080 ;;
-  *-4k) width=3840 height=2160 ;;
-  *) echo "unknown case $name (linear|radial)-(1080p|4k)" >&2; exit 2 ;;
-  esac
+  dims=$(case_size "$name")
+  read -r width height <<<"$dims"
   case "$name" in
   linear-*)
     # From the left edge to the right one, white to black.
@@ -91,42 +67,17 @@ for name in "${CASES[@]}"; do
     pilo_settings=('Gradient Geometry=Ellipse' "Gradient Size=$(size_value $((width / 2)))")
     peer="gradient_radial|1/1/1|1|0/0/0|1|0.5|0.5|1|0.5|0|normal"
     ;;
-  *) echo "unknown case $name (linear|radial)-(1080p|4k)" >&2; exit 2 ;;
   esac
   pilo="frei0r=filter_name=pilo_gradient:filter_params=$("$PARAMS_TOOL" "$PLUGIN" "${pilo_settings[@]}" 'Blend Mode=Normal')"
   peer="frei0r=filter_name=cairogradient:filter_params=$peer"
   size="${width}x$height"
-  pilo_ms=() peer_ms=() ratios=() other_ms=() ab=()
-  order=(none pilo peer)
-  [[ -n $VERSUS ]] && order+=(other)
-  for ((round = 0; round < ROUNDS; ++round)); do
-    declare -A t=()
-    for ((k = 0; k < ${#order[@]}; ++k)); do
-      which=${order[$(((k + round) % ${#order[@]}))]}
-      case $which in
-      none) t[none]=$(run "$size" "" "$BUILD/frei0r") ;;
-      pilo) t[pilo]=$(run "$size" "$pilo" "$BUILD/frei0r") ;;
-      peer) t[peer]=$(run "$size" "$peer" "$BUILD/frei0r") ;;
-      other) t[other]=$(run "$size" "$pilo" "$VERSUS/frei0r") ;;
-      esac
-    done
-    read -r p c r < <(awk -v n="${t[none]}" -v p="${t[pilo]}" -v c="${t[peer]}" -v f="$FRAMES" \
-      'BEGIN { r = (c > n) ? (p - n) / (c - n) : 0; printf "%.3f %.3f %.3f\n", 1000 * (p - n) / f, 1000 * (c - n) / f, r }')
-    echo "$name round $((round + 1)): no filter ${t[none]} s, pilo_gradient ${t[pilo]} s, cairogradient ${t[peer]} s" \
-      "-> $p / $c ms per frame, ratio $r"
-    pilo_ms+=("$p") peer_ms+=("$c") ratios+=("$r")
-    if [[ -n $VERSUS ]]; then
-      read -r o a < <(awk -v n="${t[none]}" -v p="${t[pilo]}" -v o="${t[other]}" -v f="$FRAMES" \
-        'BEGIN { r = (o > n) ? (p - n) / (o - n) : 0; printf "%.3f %.3f\n", 1000 * (o - n) / f, r }')
-      echo "$name round $((round + 1)): the other build's plug-in ${t[other]} s -> $o ms per frame, this/other $a"
-      other_ms+=("$o") ab+=("$a")
-    fi
-    unset t
-  done
-  echo "RATIO frei0r-$name $(printf '%s\n' "${pilo_ms[@]}" | median) $(printf '%s\n' "${peer_ms[@]}" | median)" \
-    "$(printf '%s\n' "${ratios[@]}" | median)"
-  if [[ -n $VERSUS ]]; then
-    echo "AB frei0r-$name $(printf '%s\n' "${pilo_ms[@]}" | median) $(printf '%s\n' "${other_ms[@]}" | median)" \
-      "$(printf '%s\n' "${ab[@]}" | median)"
-  fi
+  run_round() {
+    case $1 in
+    none) run "$size" "" "$BUILD/frei0r" ;;
+    pilo) run "$size" "$pilo" "$BUILD/frei0r" ;;
+    peer) run "$size" "$peer" "$BUILD/frei0r" ;;
+    other) run "$size" "$pilo" "$VERSUS/frei0r" ;;
+    esac
+  }
+  compare_rounds frei0r "$name" plug-in
 done

@@ -19,25 +19,8 @@ usage() {
   sed -n '2,14s/^# \{0,1\}//p' "${BASH_SOURCE[0]}"
 }
 
-ROUNDS=3
-FRAMES=100
-CASES=()
-BUILD_ARG=""
-VERSUS=""
-while (($#)); do
-  case "$1" in
-  --rounds) ROUNDS="${2:?--rounds needs a number}"; shift 2 ;;
-  --frames) FRAMES="${2:?--frames needs a number}"; shift 2 ;;
-  --case) CASES+=("${2:?--case needs a name}"); shift 2 ;;
-  --versus) VERSUS="${2:?--versus needs a build folder}"; shift 2 ;;
-  -h | --help) usage; exit 0 ;;
-  -*) echo "unknown option $1 (see --help)" >&2; exit 2 ;;
-  *) BUILD_ARG="$1"; shift ;;
-  esac
-done
-[[ $ROUNDS =~ ^[1-9][0-9]*$ ]] || { echo "--rounds takes a whole number above 0, not '$ROUNDS'" >&2; exit 2; }
-[[ $FRAMES =~ ^[1-9][0-9]*$ ]] || { echo "--frames takes a whole number above 0, not '$FRAMES'" >&2; exit 2; }
-((${#CASES[@]})) || CASES=(linear-1080p radial-1080p linear-4k radial-4k)
+source "$ROOT/bench/rounds.sh"
+parse_round_options "$@"
 
 BUILD="$(cd "${BUILD_ARG:-$ROOT/build}" && pwd)"
 [[ -d $BUILD/mlt/repository ]] || { echo "no $BUILD/mlt/repository: build first (cmake --build $BUILD)" >&2; exit 1; }
@@ -76,16 +59,9 @@ run() {
   exit 1
 }
 
-median() {
-  sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
-}
-
 for name in "${CASES[@]}"; do
-  case "$name" in
-  *-1080p) width=1920 height=1080 ;;
-  *-4k) width=3840 height=2160 ;;
-  *) echo "unknown case $name (linear|radial)-(1080p|4k)" >&2; exit 2 ;;
-  esac
+  dims=$(case_size "$name")
+  read -r width height <<<"$dims"
   printf '%s\n' description=bench frame_rate_num=25 frame_rate_den=1 "width=$width" "height=$height" progressive=1 \
     sample_aspect_num=1 sample_aspect_den=1 display_aspect_num=16 display_aspect_den=9 colorspace=709 >"$WORK/profile"
   case "$name" in
@@ -99,42 +75,17 @@ for name in "${CASES[@]}"; do
     pilo=(-filter pilo_gradient 'Gradient Geometry=Ellipse' "Gradient Size=$((width / 2))")
     peer_shape=(0=gradient_radial 5=0.5 6=0.5 7=1 8=0.5)
     ;;
-  *) echo "unknown case $name (linear|radial)-(1080p|4k)" >&2; exit 2 ;;
   esac
   pilo+=('Start Color=#FFFFFF' 'End Color=#000000' 'Blend Mode=Normal')
   # cairogradient paints its start colour at the end point: the colours are given the other way round.
   peer=(-filter frei0r.cairogradient "${peer_shape[@]}" '1=#000000' 2=1 '3=#ffffff' 4=1 9=0 10=normal)
-  pilo_ms=() peer_ms=() ratios=() other_ms=() ab=()
-  order=(none pilo peer)
-  [[ -n $VERSUS ]] && order+=(other)
-  for ((round = 0; round < ROUNDS; ++round)); do
-    declare -A t=()
-    for ((k = 0; k < ${#order[@]}; ++k)); do
-      which=${order[$(((k + round) % ${#order[@]}))]}
-      case $which in
-      none) t[none]=$(run "$BUILD") ;;
-      pilo) t[pilo]=$(run "$BUILD" "${pilo[@]}") ;;
-      peer) t[peer]=$(run "$BUILD" "${peer[@]}") ;;
-      other) t[other]=$(run "$VERSUS" "${pilo[@]}") ;;
-      esac
-    done
-    read -r p c r < <(awk -v n="${t[none]}" -v p="${t[pilo]}" -v c="${t[peer]}" -v f="$FRAMES" \
-      'BEGIN { r = (c > n) ? (p - n) / (c - n) : 0; printf "%.3f %.3f %.3f\n", 1000 * (p - n) / f, 1000 * (c - n) / f, r }')
-    echo "$name round $((round + 1)): no filter ${t[none]} s, pilo_gradient ${t[pilo]} s, cairogradient ${t[peer]} s" \
-      "-> $p / $c ms per frame, ratio $r"
-    pilo_ms+=("$p") peer_ms+=("$c") ratios+=("$r")
-    if [[ -n $VERSUS ]]; then
-      read -r o a < <(awk -v n="${t[none]}" -v p="${t[pilo]}" -v o="${t[other]}" -v f="$FRAMES" \
-        'BEGIN { r = (o > n) ? (p - n) / (o - n) : 0; printf "%.3f %.3f\n", 1000 * (o - n) / f, r }')
-      echo "$name round $((round + 1)): the other build's filter ${t[other]} s -> $o ms per frame, this/other $a"
-      other_ms+=("$o") ab+=("$a")
-    fi
-    unset t
-  done
-  echo "RATIO mlt-$name $(printf '%s\n' "${pilo_ms[@]}" | median) $(printf '%s\n' "${peer_ms[@]}" | median)" \
-    "$(printf '%s\n' "${ratios[@]}" | median)"
-  if [[ -n $VERSUS ]]; then
-    echo "AB mlt-$name $(printf '%s\n' "${pilo_ms[@]}" | median) $(printf '%s\n' "${other_ms[@]}" | median)" \
-      "$(printf '%s\n' "${ab[@]}" | median)"
-  fi
+  run_round() {
+    case $1 in
+    none) run "$BUILD" ;;
+    pilo) run "$BUILD" "${pilo[@]}" ;;
+    peer) run "$BUILD" "${peer[@]}" ;;
+    other) run "$VERSUS" "${pilo[@]}" ;;
+    esac
+  }
+  compare_rounds mlt "$name" filter
 done
