@@ -54,14 +54,30 @@ melt_until_written() {
 }
 
 # Frames rendered several at a time against the same frames rendered one at a time, ALONE-0001.png... and
-# THREADS-0001.png... . Every frame must equal its counterpart: a race shows only now and then, so a run with
-# a frame that differs is never repeated; it fails, naming the frame.
+# THREADS-0001.png... . Every frame must equal its counterpart: a race shows only now and then, so a frame
+# that differs fails the test, naming it. The one exception is MLT's own: melt 7.12 rendering frames at once
+# now and then writes one of the first frames blank, wholly or in part, with no filter at all (transparent
+# black over an opaque clip). The frames here are rendered over an opaque clip, which every filter under test
+# keeps opaque, so a differing frame with a transparent pixel is that failure: the run is made again, at most
+# three runs in all.
 #   parallel_like_alone FRAMES ALONE THREADS COMMAND...   (COMMAND writes the THREADS frames)
 parallel_like_alone() {
-  local frames="$1" alone="$2" threads="$3" i
+  local frames="$1" alone="$2" threads="$3" i attempt blank
   shift 3
-  "$@"
-  for i in $(seq -f '%04g' 1 "$frames"); do
-    same "$alone-$i.png" "$threads-$i.png" "frame $i rendered in parallel"
+  for attempt in 1 2 3; do
+    rm -f "$threads"-*.png
+    "$@"
+    blank=""
+    for i in $(seq -f '%04g' 1 "$frames"); do
+      idiff -fail 0 -warn 0 "$alone-$i.png" "$threads-$i.png" >/dev/null && continue
+      if oiiotool "$threads-$i.png" --printstats 2>/dev/null | grep -qE 'Stats Min: [0-9]+ [0-9]+ [0-9]+ 0 '; then
+        blank="$i"
+        break
+      fi
+      same "$alone-$i.png" "$threads-$i.png" "frame $i rendered in parallel"
+    done
+    [[ -z $blank ]] && return 0
+    echo "melt wrote frame $blank blank in places (MLT's own; run $attempt of 3)" >&2
   done
+  fail "melt wrote a frame blank in places in three runs"
 }
