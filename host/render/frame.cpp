@@ -193,6 +193,7 @@ bool FrameContext::InputUnchanged(const World& world, const PF_LRect& r) const
     const A_long width = Extent(r.left, r.right, options_.input_shrink_x);
     const A_long height = Extent(r.top, r.bottom, options_.input_shrink_y);
     if (world.depth() != options_.depth || world.width() != width || world.height() != height) return false;
+    if (width == 0 || height == 0) return true;  // no pixel to compare (and no row buffer to fill)
     // A row at a time against the row the host made it from, without making a second world.
     const size_t bytes = static_cast<size_t>(world.pixel_bytes()) * static_cast<size_t>(width);
     std::vector<std::byte> made(bytes);
