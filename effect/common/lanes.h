@@ -35,6 +35,7 @@ PILO_PER_PIXEL Mask2 operator>(Lanes2 a, Lanes2 b) { return {_mm_cmpgt_pd(a.v, b
 PILO_PER_PIXEL Mask2 operator<=(Lanes2 a, Lanes2 b) { return {_mm_cmple_pd(a.v, b.v)}; }
 PILO_PER_PIXEL Mask2 operator>=(Lanes2 a, Lanes2 b) { return {_mm_cmpge_pd(a.v, b.v)}; }
 PILO_PER_PIXEL Mask2 operator&&(Mask2 a, Mask2 b) { return {_mm_and_pd(a.m, b.m)}; }
+PILO_PER_PIXEL Mask2 operator||(Mask2 a, Mask2 b) { return {_mm_or_pd(a.m, b.m)}; }
 
 // |v|: the sign bit cleared, as fabs does.
 PILO_PER_PIXEL Lanes2 Abs(Lanes2 a) { return Lanes2(_mm_andnot_pd(_mm_set1_pd(-0.0), a.v)); }

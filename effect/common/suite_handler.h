@@ -43,6 +43,7 @@ public:
     }
     const AEGP_EffectSuite5* TryEffectSuite5() { return Find<AEGP_EffectSuite5>(SLOT_EFFECT); }
     const PF_WorldSuite2* TryWorldSuite2() { return Find<PF_WorldSuite2>(SLOT_WORLD); }
+    const PF_Iterate8Suite2* TryIterate8Suite2() { return Find<PF_Iterate8Suite2>(SLOT_ITERATE8); }
 
 private:
     enum Slot {

@@ -115,6 +115,20 @@ template <class Pixel>
     return SourceRowOf<Pixel>(info, y).At(x);
 }
 
+// The gradient colours beyond either end of a render whose ends are flat (HasFlatEnds): the colour every
+// position t < 0, and every t > 1, gets.
+struct FlatEnds {
+    GradientColor below, above;
+};
+
+template <int Shape, int Repeat>
+FlatEnds FlatEndsOf(const GradInfo& info)
+{
+    static_assert(HasFlatEnds(Shape, Repeat));
+    return {GradientColorOfSample<Shape, Repeat>(ShapeSample{-1.0, info.inv_size}, info),
+            GradientColorOfSample<Shape, Repeat>(ShapeSample{2.0, info.inv_size}, info)};
+}
+
 // Renders whose flat regions 8-bit tables can serve: the gradient is flat beyond its ends and the blend
 // is separable, so that each output channel there depends on the same source channel alone (and the
 // output alpha is the source alpha). Dither makes the conversion depend on the position; not then.
@@ -176,46 +190,111 @@ PILO_PER_PIXEL void PaintPixel(const GradInfo& info, A_long x, A_long y, const t
 }
 
 #if defined(PILO_HAS_LANES2)
-// Renders whose 8-bit pixels the row worker paints two at a time where both lie inside the gradient: a shape
-// with a pair field, no jumps to smooth, a separable blend (BlendChannel serves a pair).
+// Renders whose pixels the row worker paints two at a time: a shape with a pair field, no jumps to smooth, a
+// separable blend (BlendChannel serves a pair). At 8 bits only where both lie inside the gradient.
 constexpr bool HasPairPath(int shape, int repeat, int group)
 {
     return HasPairField(shape) && !HasJumps(shape, repeat) && repeat == REPEAT_CONSTANT &&
            group == COMPOSITE_SEPARABLE;
 }
 
-PILO_PER_PIXEL Lanes2 UnitPair8(A_u_char lane0, A_u_char lane1)
+// One source channel of a pixel pair as doubles, each lane as Traits converts one channel.
+template <class Traits, class Channel>
+PILO_PER_PIXEL Lanes2 ChannelPair(Channel lane0, Channel lane1)
 {
-    return Lanes2(_mm_set_pd(UNIT_TABLE_8.value[lane1], UNIT_TABLE_8.value[lane0]));
+    return Lanes2(_mm_set_pd(Traits::ToDouble(lane1), Traits::ToDouble(lane0)));
+}
+
+// The pair's computed channels with alpha not above 0 made transparent black (+0 in every channel), lane by
+// lane, as the worker does for one pixel.
+PILO_PER_PIXEL ComputedPixelIn<Lanes2> ShownPair(const ComputedPixelIn<Lanes2>& c)
+{
+    const __m128d shown = _mm_cmpgt_pd(c.alpha.v, _mm_setzero_pd());
+    const auto keep = [&](Lanes2 v) { return Lanes2(_mm_and_pd(shown, v.v)); };
+    return {keep(c.red), keep(c.green), keep(c.blue), keep(c.alpha)};
+}
+
+PILO_PER_PIXEL ComputedPixel Lane0(const ComputedPixelIn<Lanes2>& c)
+{
+    return {Lane0(c.red), Lane0(c.green), Lane0(c.blue), Lane0(c.alpha)};
+}
+
+PILO_PER_PIXEL ComputedPixel Lane1(const ComputedPixelIn<Lanes2>& c)
+{
+    return {Lane1(c.red), Lane1(c.green), Lane1(c.blue), Lane1(c.alpha)};
+}
+
+// A pair (transparent black applied) stored as out[0] and out[1], each lane exactly as the worker stores one
+// pixel of that depth, undithered.
+PILO_PER_PIXEL void StorePair(const ComputedPixelIn<Lanes2>& c, PF_Pixel* out)
+{
+    const __m128i ar = _mm_unpacklo_epi32(Channels8FromDoubles(c.alpha.v), Channels8FromDoubles(c.red.v));  // a0 r0 a1 r1
+    const __m128i gb = _mm_unpacklo_epi32(Channels8FromDoubles(c.green.v), Channels8FromDoubles(c.blue.v));  // g0 b0 g1 b1
+    const __m128i words = _mm_packs_epi32(_mm_unpacklo_epi64(ar, gb), _mm_unpackhi_epi64(ar, gb));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(words, words));
+}
+
+PILO_PER_PIXEL void StorePair(const ComputedPixelIn<Lanes2>& c, PF_Pixel16* out)
+{
+    StorePixel16(Lane0(c), out);
+    StorePixel16(Lane1(c), out + 1);
+}
+
+PILO_PER_PIXEL void StorePair(const ComputedPixelIn<Lanes2>& c, PF_PixelFloat* out)
+{
+    const __m128d limit = _mm_set1_pd(FLT_MAX);
+    const auto fits = [&](Lanes2 v) { return _mm_cmple_pd(Abs(v).v, limit); };  // false for NaN
+    if (_mm_movemask_pd(_mm_and_pd(_mm_and_pd(fits(c.alpha), fits(c.red)), _mm_and_pd(fits(c.green), fits(c.blue)))) ==
+        3) {
+        // Every value a float can hold: the plain rounding, as ChannelFloatFromDouble does.
+        static_assert(sizeof(PF_PixelFloat) == 4 * sizeof(float));
+        const __m128 ar = _mm_unpacklo_ps(_mm_cvtpd_ps(c.alpha.v), _mm_cvtpd_ps(c.red.v));   // a0 r0 a1 r1
+        const __m128 gb = _mm_unpacklo_ps(_mm_cvtpd_ps(c.green.v), _mm_cvtpd_ps(c.blue.v));  // g0 b0 g1 b1
+        _mm_storeu_ps(reinterpret_cast<float*>(out), _mm_movelh_ps(ar, gb));
+        _mm_storeu_ps(reinterpret_cast<float*>(out + 1), _mm_movehl_ps(gb, ar));
+        return;
+    }
+    StorePixelFloat(Lane0(c), out);
+    StorePixelFloat(Lane1(c), out + 1);
 }
 
 // Pixels x and x + 1 of row y (src0, src1 their source pixels), PaintPixel's steps with both pixels in the
-// lanes of one register: each lane gets exactly its own pixel's bits. Pixels beyond the ends or not a number
-// in t take PaintSample one at a time, with the t and rate the pair computed for them. Undithered only.
-template <int Shape, int Repeat, int Op>
-PILO_PER_PIXEL void PaintPair8(const GradInfo& info, A_long x, A_long y, const PF_Pixel& src0, const PF_Pixel& src1,
-                               PF_Pixel* out)
+// lanes of one register: each lane gets exactly its own pixel's bits. Undithered only. At 8 bits, pixels
+// beyond the ends or not a number in t take PaintSample one at a time, with the t and rate the pair computed
+// for them: the flat-region tables serve them with less work. Deeper, a pair beyond the ends takes its
+// gradient colours from ends (FlatEndsOf).
+template <class Traits, int Shape, int Repeat, int Op>
+PILO_PER_PIXEL void PaintPair(const GradInfo& info, const FlatEnds& ends, A_long x, A_long y,
+                              const typename Traits::Pixel& src0, const typename Traits::Pixel& src1,
+                              typename Traits::Pixel* out)
 {
     const ShapeSampleIn<Lanes2> sample =
         ShapeFieldAt<Shape>(Lanes2(_mm_set_pd(static_cast<double>(x + 1), static_cast<double>(x))), y, info);
-    if (!AllLanes(sample.t >= 0.0 && sample.t <= 1.0)) {
-        PaintSample<Depth8, Shape, Repeat, COMPOSITE_SEPARABLE, Op>(info, x, y, src0,
-                                                                    {Lane0(sample.t), Lane0(sample.rate)}, out);
-        PaintSample<Depth8, Shape, Repeat, COMPOSITE_SEPARABLE, Op>(info, x + 1, y, src1,
-                                                                    {Lane1(sample.t), Lane1(sample.rate)}, out + 1);
-        return;
+    GradientColorIn<Lanes2> g;
+    if constexpr (std::is_same_v<typename Traits::Pixel, PF_Pixel>) {
+        if (!AllLanes(sample.t >= 0.0 && sample.t <= 1.0)) {
+            PaintSample<Traits, Shape, Repeat, COMPOSITE_SEPARABLE, Op>(info, x, y, src0,
+                                                                        {Lane0(sample.t), Lane0(sample.rate)}, out);
+            PaintSample<Traits, Shape, Repeat, COMPOSITE_SEPARABLE, Op>(
+                info, x + 1, y, src1, {Lane1(sample.t), Lane1(sample.rate)}, out + 1);
+            return;
+        }
+        g = GradientColorOfSample<Shape, Repeat>(sample, info);
+    } else {
+        const Mask2 below = sample.t < 0.0;
+        const Mask2 above = sample.t > 1.0;
+        if (AllLanes(below || above)) {
+            const auto end = [&](double b, double a) { return Select(below, b, a); };
+            g = {end(ends.below.red, ends.above.red), end(ends.below.green, ends.above.green),
+                 end(ends.below.blue, ends.above.blue), end(ends.below.alpha, ends.above.alpha)};
+        } else {
+            g = GradientColorOfSample<Shape, Repeat>(sample, info);
+        }
     }
-    const GradientColorIn<Lanes2> g = GradientColorOfSample<Shape, Repeat>(sample, info);
     const ComputedPixelIn<Lanes2> c = CompositeOf<COMPOSITE_SEPARABLE, Op>(
-        UnitPair8(src0.red, src1.red), UnitPair8(src0.green, src1.green), UnitPair8(src0.blue, src1.blue),
-        UnitPair8(src0.alpha, src1.alpha), g, x, y, info);
-    // Alpha not above 0: transparent black (+0 in every channel), lane by lane.
-    const __m128d shown = _mm_cmpgt_pd(c.alpha.v, _mm_setzero_pd());
-    const auto channel = [&](Lanes2 v) { return Channels8FromDoubles(_mm_and_pd(shown, v.v)); };
-    const __m128i ar = _mm_unpacklo_epi32(channel(c.alpha), channel(c.red));     // a0 r0 a1 r1
-    const __m128i gb = _mm_unpacklo_epi32(channel(c.green), channel(c.blue));    // g0 b0 g1 b1
-    const __m128i words = _mm_packs_epi32(_mm_unpacklo_epi64(ar, gb), _mm_unpackhi_epi64(ar, gb));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(words, words));
+        ChannelPair<Traits>(src0.red, src1.red), ChannelPair<Traits>(src0.green, src1.green),
+        ChannelPair<Traits>(src0.blue, src1.blue), ChannelPair<Traits>(src0.alpha, src1.alpha), g, x, y, info);
+    StorePair(ShownPair(c), out);
 }
 #else
 constexpr bool HasPairPath(int, int, int)
@@ -260,14 +339,16 @@ PF_Err FillRow(void* refcon, A_long, A_long y, A_long)
     // buffer cannot, and the row-invariant terms stay in registers.
     constexpr A_long kRun = 64;
     Pixel run[kRun];
+    FlatEnds ends{};
+    if constexpr (HasPairPath(Shape, Repeat, Group) && !std::is_same_v<Pixel, PF_Pixel>) ends = FlatEndsOf<Shape, Repeat>(info);
     for (A_long x0 = 0; x0 < width; x0 += kRun) {
         const A_long n = std::min(kRun, width - x0);
         A_long k = 0;
-        if constexpr (std::is_same_v<Pixel, PF_Pixel> && HasPairPath(Shape, Repeat, Group)) {
-            if (!info.dither) {
+        if constexpr (HasPairPath(Shape, Repeat, Group)) {
+            if (!(std::is_same_v<Pixel, PF_Pixel> && info.dither)) {  // only 8-bit output is dithered
                 for (; k + 1 < n; k += 2) {
                     const A_long x = x0 + k;
-                    PaintPair8<Shape, Repeat, Op>(info, x, y, source.At(x), source.At(x + 1), run + k);
+                    PaintPair<Traits, Shape, Repeat, Op>(info, ends, x, y, source.At(x), source.At(x + 1), run + k);
                 }
             }
         }
@@ -312,9 +393,9 @@ PF_IterateGenericFunc SelectRowWorker(const GradInfo& info)
 template <int Shape, int Repeat, int Group, int Op>
 void FillFlatRegions(GradInfo& info)
 {
+    const FlatEnds ends = FlatEndsOf<Shape, Repeat>(info);
     for (int end = 0; end < 2; ++end) {
-        const ShapeSample beyond{end == 0 ? -1.0 : 2.0, info.inv_size};
-        const GradientColor g = GradientColorOfSample<Shape, Repeat>(beyond, info);
+        const GradientColor& g = end == 0 ? ends.below : ends.above;
         FlatRegion8& region = info.flat_regions[end];
         for (int v = 0; v < 256; ++v) {
             const double c = Depth8::ToDouble(static_cast<A_u_char>(v));
@@ -360,6 +441,16 @@ PF_PixelFormat OutputPixelFormat(const SPBasicSuite* basic, const PF_LayerDef* d
     return format;
 }
 
+// The suite whose iterate_generic paints 16-bit and float output a row at a time, or null: the per-pixel
+// iterate of the depth's own suite paints it then. Rows only where the workers read the source world
+// themselves (the smart render): the iterator's input world, whose depth its iterate checks, is not read.
+const PF_Iterate8Suite2* DeepRowsSuite(AEGP_SuiteHandler& suites, const GradInfo& info, const PF_LayerDef* dst)
+{
+    if (!info.has_source_world || !dst) return nullptr;
+    const PF_Iterate8Suite2* rows = suites.TryIterate8Suite2();
+    return rows && rows->iterate_generic ? rows : nullptr;
+}
+
 }  // namespace
 
 PF_IteratePixel8Func PixelWorker8(const GradInfo& info)
@@ -370,6 +461,16 @@ PF_IteratePixel8Func PixelWorker8(const GradInfo& info)
 PF_IterateGenericFunc RowWorker8(const GradInfo& info)
 {
     return SelectRowWorker<Depth8>(info);
+}
+
+PF_IterateGenericFunc RowWorker16(const GradInfo& info)
+{
+    return SelectRowWorker<Depth16>(info);
+}
+
+PF_IterateGenericFunc RowWorkerFloat(const GradInfo& info)
+{
+    return SelectRowWorker<Depth32>(info);
 }
 
 PF_IteratePixel16Func PixelWorker16(const GradInfo& info)
@@ -385,25 +486,32 @@ PF_IteratePixelFloatFunc PixelWorkerFloat(const GradInfo& info)
 PF_Err IteratePixels(PF_InData* in_data, GradInfo& info, PF_LayerDef* src, PF_LayerDef* dst)
 {
     AEGP_SuiteHandler suites(in_data->pica_basicP);
-    const A_long rows = dst ? dst->height : 0;
+    const A_long rows_count = dst ? dst->height : 0;
     const PF_PixelFormat format = OutputPixelFormat(in_data->pica_basicP, dst);
     if (format == PF_PixelFormat_ARGB64 || format == PF_PixelFormat_ARGB128)
         info.has_flat_regions = 0;
     else
         PrepareFlatRegions8(info);
+    // The workers read a source world of their own; the iterator's input is then never looked at.
+    RowTask task{&info, info.has_source_world ? nullptr : src, dst};
     switch (format) {
-    case PF_PixelFormat_ARGB64:
-        return suites.Iterate16Suite2()->iterate(in_data, 0, rows, src, nullptr, &info, PixelWorker16(info), dst);
-    case PF_PixelFormat_ARGB128:
-        return suites.IterateFloatSuite1()->iterate(in_data, 0, rows, src, nullptr, &info, PixelWorkerFloat(info),
-                                                    dst);
+    case PF_PixelFormat_ARGB64: {
+        const PF_iterate16Suite2* iterate16 = suites.Iterate16Suite2();
+        if (const PF_Iterate8Suite2* rows = DeepRowsSuite(suites, info, dst))
+            return rows->iterate_generic(rows_count, &task, RowWorker16(info));
+        return iterate16->iterate(in_data, 0, rows_count, src, nullptr, &info, PixelWorker16(info), dst);
+    }
+    case PF_PixelFormat_ARGB128: {
+        const PF_iterateFloatSuite1* iterate_float = suites.IterateFloatSuite1();
+        if (const PF_Iterate8Suite2* rows = DeepRowsSuite(suites, info, dst))
+            return rows->iterate_generic(rows_count, &task, RowWorkerFloat(info));
+        return iterate_float->iterate(in_data, 0, rows_count, src, nullptr, &info, PixelWorkerFloat(info), dst);
+    }
     default: {
         const PF_Iterate8Suite2* iterate8 = suites.Iterate8Suite2();
         if (!iterate8->iterate_generic || !dst)
-            return iterate8->iterate(in_data, 0, rows, src, nullptr, &info, PixelWorker8(info), dst);
-        // The workers read a source world of their own; the iterator's input is then never looked at.
-        RowTask task{&info, info.has_source_world ? nullptr : src, dst};
-        return iterate8->iterate_generic(rows, &task, RowWorker8(info));
+            return iterate8->iterate(in_data, 0, rows_count, src, nullptr, &info, PixelWorker8(info), dst);
+        return iterate8->iterate_generic(rows_count, &task, RowWorker8(info));
     }
     }
 }

@@ -20,9 +20,11 @@ constexpr uint32_t DITHER_LANE_COLOR = 0x517CC1B7u;
 
 // Paints every pixel of dst. src is the world whose pixels the iterate suite pairs with dst's; info is
 // the iteration's refcon: this fills its flat-region fields for the output's depth (PrepareFlatRegions8)
-// before iterating, and nothing may change it until this returns. Raises a missing iterate suite. 8-bit
-// output is painted a row per call through the Iterate8 suite's iterate_generic (the same pixels; the
-// per-pixel iterate where a host has no iterate_generic), deeper output a pixel per call through iterate.
+// before iterating, and nothing may change it until this returns. Raises a missing iterate suite of the
+// output's depth. Output is painted a row per call through the Iterate8 suite's iterate_generic, the same
+// pixels as the depth's per-pixel iterate gives: at 8 bits wherever the host has iterate_generic, deeper where
+// the render reads its own source world (has_source_world) and the host hands that suite out too. Otherwise a
+// pixel per call through iterate.
 PF_Err IteratePixels(PF_InData* in_data, GradInfo& info, PF_LayerDef* src, PF_LayerDef* dst);
 
 // Fills info's flat-region tables when an 8-bit render of it can use them (has_flat_regions says so);
@@ -35,17 +37,19 @@ PF_IteratePixel8Func PixelWorker8(const GradInfo& info);
 PF_IteratePixel16Func PixelWorker16(const GradInfo& info);
 PF_IteratePixelFloatFunc PixelWorkerFloat(const GradInfo& info);
 
-// One 8-bit render painted a row at a time (the refcon of RowWorker8): every pixel of dst with the pixel of
+// One render painted a row at a time (the refcon of the row workers): every pixel of dst with the pixel of
 // src at the same position as its input, transparent black where src has none (src may be null), exactly as
-// the iterate suite pairs them for PixelWorker8.
+// the iterate suite pairs them for the pixel worker of that depth. src and dst are of the worker's depth.
 struct RowTask {
     const GradInfo* info;
     const PF_LayerDef* src;
     PF_LayerDef* dst;
 };
 
-// The function IteratePixels hands iterate_generic for an 8-bit render of info: iteration i paints row i.
+// The function IteratePixels hands iterate_generic for a render of info at each depth: iteration i paints row i.
 PF_IterateGenericFunc RowWorker8(const GradInfo& info);
+PF_IterateGenericFunc RowWorker16(const GradInfo& info);
+PF_IterateGenericFunc RowWorkerFloat(const GradInfo& info);
 
 // A 0..1 value as an output channel. Not-a-number gives 0 at 8 and 16 bits; float keeps every value.
 A_u_char Channel8FromDouble(double v);

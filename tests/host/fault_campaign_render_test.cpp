@@ -150,13 +150,15 @@ const char* IterateSuite(int depth)
 
 // Painting shared by both paths: without the pixel-format query the effect paints as for 8-bit output, which
 // on a deeper world is not the picture (and is not checked); without the iterate suite or with a failing
-// iterate nothing is painted and the render fails.
+// iterate nothing is painted and the render fails. Deeper output painted a row at a time through the Iterate8
+// suite's iterate_generic goes through its own suite's per-pixel iterate when the Iterate8 suite is refused.
 bool PaintingOracle(const FaultPoint& p, Mode mode, int depth, Expectation& e)
 {
     if (p.site == "suite:PF World Suite" || p.site == "cb:PF_GetPixelFormat") {
         if (depth != 8) e.Set("pixels", Rule::Unchecked);
         return true;
     }
+    if (p.site == "suite:PF Iterate8 Suite" && depth != 8) return true;  // painted by the depth's iterate instead
     if (p.site == IterateSuite(depth)) {
         e.result = PF_Err_BAD_CALLBACK_PARAM;
         e.Value("pixels", "untouched");

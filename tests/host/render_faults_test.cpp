@@ -148,35 +148,60 @@ TEST_F(RenderFaultTest, DescriptionThatCannotBeAllocatedFailsTheRender)
 }
 
 // A missing iterate suite is raised below the render; the render still returns the input and frees the
-// description, and the raised code is its result. An error from iterate is returned unchanged.
+// description, and the raised code is its result. An error from iterate is returned unchanged. The smart
+// render paints every depth a row at a time (iterate_generic), the plain render deeper output a pixel at a time.
 TEST_F(RenderFaultTest, PaintingFailures)
 {
     struct Case {
-        const char* site;
+        const char* smart_site;
+        const char* legacy_site;
         int depth;
         PF_Err expected;
     };
     const Case cases[] = {
-        {"suite:PF Iterate8 Suite", 8, PF_Err_BAD_CALLBACK_PARAM},
-        {"suite:PF iterate16 Suite", 16, PF_Err_BAD_CALLBACK_PARAM},
-        {"suite:PF iterateFloat Suite", 32, PF_Err_BAD_CALLBACK_PARAM},
-        {"cb:iterate", 16, PF_Interrupt_CANCEL},
-        {"cb:iterate_generic", 8, PF_Interrupt_CANCEL},
+        {"suite:PF Iterate8 Suite", "suite:PF Iterate8 Suite", 8, PF_Err_BAD_CALLBACK_PARAM},
+        {"suite:PF iterate16 Suite", "suite:PF iterate16 Suite", 16, PF_Err_BAD_CALLBACK_PARAM},
+        {"suite:PF iterateFloat Suite", "suite:PF iterateFloat Suite", 32, PF_Err_BAD_CALLBACK_PARAM},
+        {"cb:iterate_generic", "cb:iterate", 16, PF_Interrupt_CANCEL},
+        {"cb:iterate_generic", "cb:iterate", 32, PF_Interrupt_CANCEL},
+        {"cb:iterate_generic", "cb:iterate_generic", 8, PF_Interrupt_CANCEL},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.site) + " at depth " + std::to_string(c.depth));
+        SCOPED_TRACE(std::string(c.smart_site) + " / " + c.legacy_site + " at depth " + std::to_string(c.depth));
         const World source = PatternedLayer(kWidth, kHeight, c.depth);
-        const SmartRenderResult smart = SmartWith(c.site, 0, PF_Interrupt_CANCEL, FaultMode::ErrorCode, source, c.depth);
+        const SmartRenderResult smart =
+            SmartWith(c.smart_site, 0, PF_Interrupt_CANCEL, FaultMode::ErrorCode, source, c.depth);
         EXPECT_EQ(smart.render_err, c.expected);
         ASSERT_TRUE(smart.output);
         EXPECT_TRUE(AllTransparentBlack(*smart.output));
 
-        host->faults().FailCall(c.site, 0, PF_Interrupt_CANCEL);
+        host->faults().FailCall(c.legacy_site, 0, PF_Interrupt_CANCEL);
         RenderOptions options;
         options.depth = c.depth;
         pilo::LegacyRenderResult legacy = Renderer(*host, source, options).Legacy();
         host->faults().Clear();
         EXPECT_EQ(legacy.err, c.expected);
+        EXPECT_TRUE(host->balance().Clean()) << host->balance().Report();
+    }
+}
+
+// Deeper output whose host refuses the Iterate8 suite, or has no iterate_generic in it, is painted a pixel at a
+// time through the depth's own iterate suite: the same picture.
+TEST_F(RenderFaultTest, DeeperOutputWithoutRowsIsPaintedPixelByPixel)
+{
+    for (int depth : {16, 32}) {
+        SCOPED_TRACE("depth " + std::to_string(depth));
+        const World source = PatternedLayer(kWidth, kHeight, depth);
+        RenderOptions options;
+        options.depth = depth;
+        const World normal = Renderer(*host, source, options).Frame();
+        for (FaultMode mode : {FaultMode::ErrorCode, FaultMode::NoResult}) {
+            const SmartRenderResult refused =
+                SmartWith("suite:PF Iterate8 Suite", 0, PF_Err_OUT_OF_MEMORY, mode, source, depth);
+            EXPECT_EQ(refused.render_err, PF_Err_NONE);
+            ASSERT_TRUE(refused.output);
+            EXPECT_TRUE(refused.output->SamePixels(normal));
+        }
         EXPECT_TRUE(host->balance().Clean()) << host->balance().Report();
     }
 }

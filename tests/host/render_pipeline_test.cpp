@@ -1,5 +1,8 @@
 // Rendering through the host: tiles, both render paths, buffer placement, downsampling.
+#include <cmath>
 #include <cstdio>
+#include <iterator>
+#include <limits>
 #include <vector>
 
 #include "render_fixture.h"
@@ -76,39 +79,53 @@ TEST_F(RenderTest, SmartAndPlainRenderAgreeOnTheWholeLayer)
     }
 }
 
-// A host whose 8-bit iterate suite hands out rows (iterate_generic) and one that only calls a function per
-// pixel get the same 8-bit frames from both render paths, tiled and padded, with every compositing group and
-// with the flat-region tables.
-TEST_F(RenderTest, RowsAndPixelsPaintTheSameEightBitFrames)
+// A host whose Iterate8 suite hands out rows (iterate_generic) and one that only calls a function per pixel get
+// the same frames from both render paths at every depth, tiled and padded, with every compositing group and
+// with the 8-bit flat-region tables. The float layer also holds values beyond 0..1, infinities, not-a-number
+// and values whose blend overflows a float.
+TEST_F(RenderTest, RowsAndPixelsPaintTheSameFrames)
 {
     const auto* rows = static_cast<const PF_Iterate8Suite2*>(host->suites().Find(kPFIterate8Suite, kPFIterate8SuiteVersion2));
     ASSERT_TRUE(rows && rows->iterate_generic);
     const PF_Iterate8Suite2 pixels_only{rows->iterate, nullptr};
-    const World layer = PatternedLayer(kWidth, kHeight, 8);
-    RenderOptions padded = AtDepth(8);
-    padded.row_padding = 8;
-    auto frames = [&] {
-        Renderer renderer(*host, layer, padded);
-        std::vector<World> out;
-        out.push_back(renderer.Tiled(37, 29));
-        LegacyRenderResult legacy = renderer.Legacy();
-        EXPECT_EQ(legacy.err, PF_Err_NONE);
-        out.push_back(std::move(legacy.output));
-        return out;
-    };
-    for (int geometry : {1, 2, 5}) {
-        for (int blend_mode : {BLEND_MODE_NORMAL, BLEND_MODE_NONE, BLEND_MODE_HUE, BLEND_MODE_DITHER, BLEND_MODE_SOFT_LIGHT}) {
-            SCOPED_TRACE("geometry " + std::to_string(geometry) + ", blend mode " + std::to_string(blend_mode));
-            UseBusyGradient(geometry);
-            SetPopup(PARAM_BLEND_MODE, blend_mode);
-            SetPopup(PARAM_REPEAT, geometry == 1 ? REPEAT_CONSTANT : REPEAT_CYCLE);
-            SetDither(geometry == 5, 99);
-            const std::vector<World> by_rows = frames();
-            host->suites().Register(kPFIterate8Suite, kPFIterate8SuiteVersion2, &pixels_only);
-            const std::vector<World> by_pixels = frames();
-            host->suites().Register(kPFIterate8Suite, kPFIterate8SuiteVersion2, rows);
-            for (size_t i = 0; i < by_rows.size(); ++i) EXPECT_TRUE(by_rows[i].SamePixels(by_pixels[i])) << i;
-            EXPECT_TRUE(host->balance().Clean()) << host->balance().Report();
+    for (int depth : {8, 16, 32}) {
+        World layer = PatternedLayer(kWidth, kHeight, depth);
+        if (depth == 32) {
+            const double inf = std::numeric_limits<double>::infinity();
+            const double extremes[] = {std::nan(""), inf, -inf, 3.0e38, -3.0e38, 1.5, -0.25, 1e-42};
+            for (A_long y = 0; y < kHeight; ++y)
+                for (A_long x = y % 3; x < kWidth; x += 3) {
+                    const double e = extremes[static_cast<size_t>(x + y) % std::size(extremes)];
+                    layer.Set(x, y, PixelValue{(x % 2) ? e : 0.5, e, 0.25, (y % 2) ? 1.0 : e});
+                }
+        }
+        RenderOptions padded = AtDepth(depth);
+        padded.row_padding = 8;
+        auto frames = [&] {
+            Renderer renderer(*host, layer, padded);
+            std::vector<World> out;
+            out.push_back(renderer.Tiled(37, 29));
+            LegacyRenderResult legacy = renderer.Legacy();
+            EXPECT_EQ(legacy.err, PF_Err_NONE);
+            out.push_back(std::move(legacy.output));
+            return out;
+        };
+        for (int geometry : {1, 2, 5}) {
+            for (int blend_mode : {BLEND_MODE_NORMAL, BLEND_MODE_NONE, BLEND_MODE_HUE, BLEND_MODE_DITHER,
+                                   BLEND_MODE_SOFT_LIGHT, BLEND_MODE_OVERLAY}) {
+                SCOPED_TRACE("depth " + std::to_string(depth) + ", geometry " + std::to_string(geometry) +
+                             ", blend mode " + std::to_string(blend_mode));
+                UseBusyGradient(geometry);
+                SetPopup(PARAM_BLEND_MODE, blend_mode);
+                SetPopup(PARAM_REPEAT, geometry == 5 ? REPEAT_CYCLE : REPEAT_CONSTANT);
+                SetDither(geometry == 5, 99);
+                const std::vector<World> by_rows = frames();
+                host->suites().Register(kPFIterate8Suite, kPFIterate8SuiteVersion2, &pixels_only);
+                const std::vector<World> by_pixels = frames();
+                host->suites().Register(kPFIterate8Suite, kPFIterate8SuiteVersion2, rows);
+                for (size_t i = 0; i < by_rows.size(); ++i) EXPECT_TRUE(by_rows[i].SamePixels(by_pixels[i])) << i;
+                EXPECT_TRUE(host->balance().Clean()) << host->balance().Report();
+            }
         }
     }
 }
