@@ -65,6 +65,14 @@ PILO_PER_PIXEL Lanes2 SqrtSingle(Lanes2 v)
     return Select(v < 1e-300, 0.0, Select(v >= 0x1.ffffffp+127, std::numeric_limits<double>::infinity(), root));
 }
 
+// SqrtSingle of a sum of squares (no lane negative or -0): the conversion to single precision already gives
+// 0 below 1e-300 and +inf from 0x1.ffffffp+127 up (the packed conversion is defined for every value), so
+// the root alone gives SqrtSingle's bits.
+PILO_PER_PIXEL Lanes2 SqrtSingleOfSquares(Lanes2 v)
+{
+    return Lanes2(_mm_cvtps_pd(_mm_sqrt_ps(_mm_cvtpd_ps(v.v))));
+}
+
 // Lane 0 and lane 1.
 PILO_PER_PIXEL double Lane0(Lanes2 a) { return _mm_cvtsd_f64(a.v); }
 PILO_PER_PIXEL double Lane1(Lanes2 a) { return _mm_cvtsd_f64(_mm_unpackhi_pd(a.v, a.v)); }

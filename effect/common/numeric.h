@@ -58,6 +58,13 @@ PILO_PER_PIXEL double SqrtSingle(double v)
     return static_cast<double>(std::sqrt(static_cast<float>(v)));
 }
 
+// SqrtSingle of a sum of squares: never negative (+0, positive, +inf or NaN). The same function for one value;
+// common/lanes.h has a shorter one for a pixel pair.
+PILO_PER_PIXEL double SqrtSingleOfSquares(double v)
+{
+    return SqrtSingle(v);
+}
+
 // Point and angle values are signed 16.16 fixed point.
 inline constexpr double kFixedOne = 65536.0;
 

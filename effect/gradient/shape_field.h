@@ -72,10 +72,10 @@ PILO_PER_PIXEL ShapeSampleIn<V> EllipseField(V u, V v, const GradInfo& info)
     // Dividing by 1 gives back the dividend exactly, so a round ellipse skips those divisions.
     const bool round = a == 1.0;
     const V va = round ? v : v / a;
-    const V rho = SqrtSingle(u * u + va * va);
+    const V rho = SqrtSingleOfSquares(u * u + va * va);
     const V t = rho / info.size - info.offset;
     // Near the centre the rate's division would be by (almost) 0; the cross rate stands in.
-    return {t, Select(rho > 1e-9, (SqrtSingle(u * u + (round ? va * va : va * va / (a * a))) / rho) / info.size,
+    return {t, Select(rho > 1e-9, (SqrtSingleOfSquares(u * u + (round ? va * va : va * va / (a * a))) / rho) / info.size,
                       V(info.cross_rate))};
 }
 

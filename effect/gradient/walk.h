@@ -74,14 +74,19 @@ PILO_PER_PIXEL V RepeatPositionOf(V t)
 
 double RepeatPosition(double t, int repeat);
 
-// Falloff curve, then clamped to [0, 1] (a NaN stays NaN; RampIndex copes with it).
-template <class V>
+// Falloff curve, then clamped to [0, 1] (a NaN stays NaN; RampIndex copes with it). InRange: p is known to lie
+// within [0, 1], where clamping the Linear curve leaves it as it is.
+template <bool InRange = false, class V>
 PILO_PER_PIXEL V ApplyFalloff(V p, int falloff)
 {
     V q;
     // Linear (and any value outside 2..4) first: one test on the common path.
-    if (static_cast<unsigned>(falloff) - FALLOFF_SMOOTH_IN_OUT > FALLOFF_SMOOTH_OUT - FALLOFF_SMOOTH_IN_OUT)
-        return Clamp01(p);
+    if (static_cast<unsigned>(falloff) - FALLOFF_SMOOTH_IN_OUT > FALLOFF_SMOOTH_OUT - FALLOFF_SMOOTH_IN_OUT) {
+        if constexpr (InRange)
+            return p;
+        else
+            return Clamp01(p);
+    }
     switch (falloff) {
     case FALLOFF_SMOOTH_IN_OUT:
         q = p * p * (3.0 - 2.0 * p);
@@ -121,11 +126,15 @@ struct RampIndexPair {
     Lanes2 value;
 };
 
+// InRange: pos is known to lie within [0, 1024], where only the top needs holding at 1023.
+template <bool InRange = false>
 PILO_PER_PIXEL RampIndexPair RampIndex(Lanes2 pos)
 {
     // As RampIndex: the position truncated inside [0, 1023), 1023 from there up, 0 below and for NaN.
     const Lanes2 kept =
-        Select(pos >= 0.0 && pos < double(RAMP_STEPS - 1), pos, Select(pos >= double(RAMP_STEPS - 1), double(RAMP_STEPS - 1), 0.0));
+        InRange ? Select(pos < double(RAMP_STEPS - 1), pos, double(RAMP_STEPS - 1))
+                : Select(pos >= 0.0 && pos < double(RAMP_STEPS - 1), pos,
+                         Select(pos >= double(RAMP_STEPS - 1), double(RAMP_STEPS - 1), 0.0));
     const __m128i i = _mm_cvttpd_epi32(kept.v);
     return {_mm_cvtsi128_si32(i), _mm_cvtsi128_si32(_mm_srli_si128(i, 4)), Lanes2(_mm_cvtepi32_pd(i))};
 }
@@ -146,12 +155,18 @@ PILO_PER_PIXEL double RampIndexValue(int i)
     return i;
 }
 
-// Ramp colour at q in [0, 1], interpolated between neighbouring entries.
-template <class V>
+// Ramp colour at q in [0, 1], interpolated between neighbouring entries. InRange (pixel pairs only): q is
+// known to lie within [0, 1].
+template <bool InRange = false, class V>
 PILO_PER_PIXEL GradientColorIn<V> LookupRamp(V q, const GradInfo& info)
 {
     const V pos = q * double(RAMP_STEPS);
-    const auto i = RampIndex(pos);
+    const auto i = [&] {
+        if constexpr (InRange)
+            return RampIndex<true>(pos);
+        else
+            return RampIndex(pos);
+    }();
     const V f = pos - RampIndexValue(i);
     const auto step = [&](int k) { return RampEntry(info, i, k); };
     return {step(0) + step(4) * f, step(1) + step(5) * f, step(2) + step(6) * f, step(3) + step(7) * f};
@@ -216,13 +231,20 @@ PILO_PER_PIXEL GradientColorIn<V> SmoothJumpOf(const GradientColorIn<V>& own, co
 }
 
 // The first stage from the shape field's sample on, for a render of Shape and Repeat (for a pixel pair: a
-// repeat mode without jumps, Constant).
-template <int Shape, int Repeat, class V>
+// repeat mode without jumps, Constant). InRange (pixel pairs of Constant repeat only): t is known to lie
+// within [0, 1], where the Constant fold and the Linear falloff's clamp leave it as it is and every falloff
+// gives a value within [0, 1]; the steps that would change nothing are skipped, the bits are the same.
+template <int Shape, int Repeat, bool InRange = false, class V>
 PILO_PER_PIXEL GradientColorIn<V> GradientColorOfSample(const ShapeSampleIn<V>& sample, const GradInfo& info)
 {
-    const V p = RepeatPositionOf<Repeat>(sample.t);
-    const V q = ApplyFalloff(p, info.falloff);
-    return SmoothJumpOf<Shape, Repeat>(LookupRamp(q, info), sample, info);
+    static_assert(!InRange || (Repeat == REPEAT_CONSTANT && !HasJumps(Shape, Repeat)));
+    if constexpr (InRange) {
+        return LookupRamp<true>(ApplyFalloff<true>(sample.t, info.falloff), info);
+    } else {
+        const V p = RepeatPositionOf<Repeat>(sample.t);
+        const V q = ApplyFalloff(p, info.falloff);
+        return SmoothJumpOf<Shape, Repeat>(LookupRamp(q, info), sample, info);
+    }
 }
 
 // The whole first stage for pixel (x, y), for a render of Shape and Repeat.

@@ -271,19 +271,17 @@ PILO_PER_PIXEL void PaintPair(const GradInfo& info, const FlatEnds& ends, A_long
     const ShapeSampleIn<Lanes2> sample =
         ShapeFieldAt<Shape>(Lanes2(_mm_set_pd(static_cast<double>(x + 1), static_cast<double>(x))), y, info);
     GradientColorIn<Lanes2> g;
-    if constexpr (std::is_same_v<typename Traits::Pixel, PF_Pixel>) {
-        if (!AllLanes(sample.t >= 0.0 && sample.t <= 1.0)) {
-            PaintSample<Traits, Shape, Repeat, COMPOSITE_SEPARABLE, Op>(info, x, y, src0,
-                                                                        {Lane0(sample.t), Lane0(sample.rate)}, out);
-            PaintSample<Traits, Shape, Repeat, COMPOSITE_SEPARABLE, Op>(
-                info, x + 1, y, src1, {Lane1(sample.t), Lane1(sample.rate)}, out + 1);
-            return;
-        }
-        g = GradientColorOfSample<Shape, Repeat>(sample, info);
+    if (AllLanes(sample.t >= 0.0 && sample.t <= 1.0)) {
+        g = GradientColorOfSample<Shape, Repeat, true>(sample, info);
+    } else if constexpr (std::is_same_v<typename Traits::Pixel, PF_Pixel>) {
+        PaintSample<Traits, Shape, Repeat, COMPOSITE_SEPARABLE, Op>(info, x, y, src0,
+                                                                    {Lane0(sample.t), Lane0(sample.rate)}, out);
+        PaintSample<Traits, Shape, Repeat, COMPOSITE_SEPARABLE, Op>(info, x + 1, y, src1,
+                                                                    {Lane1(sample.t), Lane1(sample.rate)}, out + 1);
+        return;
     } else {
         const Mask2 below = sample.t < 0.0;
-        const Mask2 above = sample.t > 1.0;
-        if (AllLanes(below || above)) {
+        if (AllLanes(below || sample.t > 1.0)) {
             const auto end = [&](double b, double a) { return Select(below, b, a); };
             g = {end(ends.below.red, ends.above.red), end(ends.below.green, ends.above.green),
                  end(ends.below.blue, ends.above.blue), end(ends.below.alpha, ends.above.alpha)};
@@ -346,10 +344,17 @@ PF_Err FillRow(void* refcon, A_long, A_long y, A_long)
         A_long k = 0;
         if constexpr (HasPairPath(Shape, Repeat, Group)) {
             if (!(std::is_same_v<Pixel, PF_Pixel> && info.dither)) {  // only 8-bit output is dithered
-                for (; k + 1 < n; k += 2) {
-                    const A_long x = x0 + k;
-                    PaintPair<Traits, Shape, Repeat, Op>(info, ends, x, y, source.At(x), source.At(x + 1), run + k);
-                }
+                const auto pairs = [&](auto source_at) {
+                    for (; k + 1 < n; k += 2) {
+                        const A_long x = x0 + k;
+                        PaintPair<Traits, Shape, Repeat, Op>(info, ends, x, y, source_at(x), source_at(x + 1), run + k);
+                    }
+                };
+                // A run inside the source row reads its pixels without asking where each one lies.
+                if (x0 >= source.first && x0 + n <= source.end)
+                    pairs([&](A_long x) { return source.pixels[x - source.first]; });
+                else
+                    pairs([&](A_long x) { return source.At(x); });
             }
         }
         for (; k < n; ++k) {
