@@ -122,15 +122,29 @@ constexpr bool HasPairField(int shape)
     return shape == GEOMETRY_LINEAR || shape == GEOMETRY_ELLIPSE;
 }
 
-// The field of Shape (a ShapeOf value) at the centre of the pixel in column x (as a double: one column, or
-// two for a pair of a shape HasPairField allows) and row y.
-template <int Shape, class V>
-PILO_PER_PIXEL ShapeSampleIn<V> ShapeFieldAt(V x, int y, const GradInfo& info)
+// Where the centre of the pixel in column x (as a double: one column, or two for a pair) and row y lies: its
+// offset from the gradient's centre, and its axis and cross coordinates.
+template <class V>
+struct PixelPlaceIn {
+    V dx;
+    double dy;
+    V u, v;
+};
+
+template <class V>
+PILO_PER_PIXEL PixelPlaceIn<V> PixelPlaceAt(V x, int y, const GradInfo& info)
 {
     const V dx = x + 0.5 - info.center_x;
     const double dy = static_cast<double>(y) + 0.5 - info.center_y;
-    const V u = dx * info.sin_angle - dy * info.cos_angle;
-    const V v = dx * info.cos_angle + dy * info.sin_angle;
+    return {dx, dy, dx * info.sin_angle - dy * info.cos_angle, dx * info.cos_angle + dy * info.sin_angle};
+}
+
+// The field of Shape (a ShapeOf value) at the centre of the pixel in column x (as a double: one column, or
+// two for a pair of a shape HasPairField allows) and row y. Linear's depends on the axis coordinate u alone.
+template <int Shape, class V>
+PILO_PER_PIXEL ShapeSampleIn<V> ShapeFieldAt(V x, int y, const GradInfo& info)
+{
+    const auto [dx, dy, u, v] = PixelPlaceAt(x, y, info);
     if constexpr (Shape == GEOMETRY_ELLIPSE)
         return EllipseField(u, v, info);
     else if constexpr (Shape == GEOMETRY_RECTANGLE)

@@ -263,13 +263,18 @@ PILO_PER_PIXEL void StorePair(const ComputedPixelIn<Lanes2>& c, PF_PixelFloat* o
 // beyond the ends or not a number in t take PaintSample one at a time, with the t and rate the pair computed
 // for them: the flat-region tables serve them with less work. Deeper, a pair beyond the ends takes its
 // gradient colours from ends (FlatEndsOf).
-template <class Traits, int Shape, int Repeat, int Op>
-PILO_PER_PIXEL void PaintPair(const GradInfo& info, const FlatEnds& ends, A_long x, A_long y,
-                              const typename Traits::Pixel& src0, const typename Traits::Pixel& src1,
-                              typename Traits::Pixel* out)
+// Columns x and x + 1 as doubles.
+PILO_PER_PIXEL Lanes2 PairColumns(A_long x)
 {
-    const ShapeSampleIn<Lanes2> sample =
-        ShapeFieldAt<Shape>(Lanes2(_mm_set_pd(static_cast<double>(x + 1), static_cast<double>(x))), y, info);
+    return Lanes2(_mm_set_pd(static_cast<double>(x + 1), static_cast<double>(x)));
+}
+
+// sample: the pair's field (ShapeFieldAt of PairColumns).
+template <class Traits, int Shape, int Repeat, int Op>
+PILO_PER_PIXEL void PaintPair(const GradInfo& info, const FlatEnds& ends, const ShapeSampleIn<Lanes2>& sample,
+                              A_long x, A_long y, const typename Traits::Pixel& src0,
+                              const typename Traits::Pixel& src1, typename Traits::Pixel* out)
+{
     GradientColorIn<Lanes2> g;
     if (AllLanes(sample.t >= 0.0 && sample.t <= 1.0)) {
         g = GradientColorOfSample<Shape, Repeat, true>(sample, info);
@@ -310,27 +315,57 @@ PF_Err FillPixel(void* refcon, A_long x, A_long y, typename Traits::Pixel* in, t
     return PF_Err_NONE;
 }
 
-// Row i of the task's output, pixel by pixel as the iterate suite would pair them: the input is the task's
-// src pixel at the same position, transparent black beyond src. One call per row lets the compiler keep
-// what does not change along the row out of the loop; every pixel is computed exactly as FillPixel does.
+// Rows of dst that one call of a row worker paints.
+constexpr A_long ROWS_PER_CALL = 8;
+
+// Row y of the task's source as the row worker reads it: each pixel's input as the iterate suite pairs them
+// (the task's src pixel at the same position), or the workers' own source world's.
+template <class Pixel>
+SourceRow<Pixel> TaskSourceRow(const RowTask& task, A_long y)
+{
+    const GradInfo& info = *task.info;
+    if (info.has_source_world) return SourceRowOf<Pixel>(info, y);
+    if (!task.src || y >= task.src->height) return {nullptr, 0, 0};
+    return {reinterpret_cast<const Pixel*>(static_cast<const std::byte*>(task.src->data) +
+                                           static_cast<std::ptrdiff_t>(task.src->rowbytes) * y),
+            0, std::min(task.src->width, task.dst->width)};
+}
+
+#if defined(PILO_HAS_LANES2)
+// Whether two doubles are the same bits.
+PILO_PER_PIXEL bool SameBits(Lanes2 a, const double* b)
+{
+    const __m128i equal = _mm_cmpeq_epi8(_mm_castpd_si128(a.v), _mm_loadu_si128(reinterpret_cast<const __m128i*>(b)));
+    return _mm_movemask_epi8(equal) == 0xFFFF;
+}
+#endif
+
+template <class Pixel>
+PILO_PER_PIXEL bool SamePixel(const Pixel& a, const Pixel& b)
+{
+    return std::memcmp(&a, &b, sizeof(Pixel)) == 0;
+}
+
+// Rows i × ROWS_PER_CALL up to (i + 1) × ROWS_PER_CALL of the task's output, pixel by pixel as the iterate suite
+// would pair them: the input is the task's src pixel at the same position, transparent black beyond src. One
+// call per block of rows lets the compiler keep what does not change along a row out of the loop; every pixel
+// is computed exactly as FillPixel does.
 template <class Traits, int Shape, int Repeat, int Group, int Op>
-PF_Err FillRow(void* refcon, A_long, A_long y, A_long)
+PF_Err FillRows(void* refcon, A_long, A_long i, A_long)
 {
     using Pixel = typename Traits::Pixel;
     if (!refcon) return PF_Err_NONE;
     const RowTask& task = *static_cast<const RowTask*>(refcon);
     const GradInfo& info = *task.info;
-    auto* out = reinterpret_cast<std::byte*>(task.dst->data) + static_cast<std::ptrdiff_t>(task.dst->rowbytes) * y;
     const A_long width = task.dst->width;
-    // Each pixel's input as the iterate suite pairs them (the task's src pixel at the same position), or the
-    // workers' own source world's.
-    SourceRow<Pixel> source{nullptr, 0, 0};
-    if (info.has_source_world) {
-        source = SourceRowOf<Pixel>(info, y);
-    } else if (task.src && y < task.src->height) {
-        source.pixels = reinterpret_cast<const Pixel*>(static_cast<const std::byte*>(task.src->data) +
-                                                       static_cast<std::ptrdiff_t>(task.src->rowbytes) * y);
-        source.end = std::min(task.src->width, width);
+    const int64_t top = int64_t{i} * ROWS_PER_CALL;
+    const int rows = static_cast<int>(std::clamp<int64_t>(int64_t{task.dst->height} - top, 0, ROWS_PER_CALL));
+    std::byte* out[ROWS_PER_CALL];
+    SourceRow<Pixel> source[ROWS_PER_CALL];
+    for (int r = 0; r < rows; ++r) {
+        const auto y = static_cast<A_long>(top + r);
+        out[r] = static_cast<std::byte*>(task.dst->data) + static_cast<std::ptrdiff_t>(task.dst->rowbytes) * y;
+        source[r] = TaskSourceRow<Pixel>(task, y);
     }
     // Painted a run at a time into a buffer of the stack and copied out: a store into the world's bytes
     // could alias anything, so what the loop reads from info would be read again after every pixel; the
@@ -339,30 +374,66 @@ PF_Err FillRow(void* refcon, A_long, A_long y, A_long)
     Pixel run[kRun];
     FlatEnds ends{};
     if constexpr (HasPairPath(Shape, Repeat, Group) && !std::is_same_v<Pixel, PF_Pixel>) ends = FlatEndsOf<Shape, Repeat>(info);
+#if defined(PILO_HAS_LANES2)
+    // A pair's pixels depend on their t and source pixels alone (no dither, no jump to smooth), and a Linear
+    // t on the axis coordinate u alone. A Linear gradient that runs (nearly) across the rows gives the pixels
+    // below each other the same t, mostly from the same u: those whose source and u, or t, are the bits of the
+    // pixel above keep the pixel above, still in the run, without the rest of the computation.
+    double run_u[kRun];
+    double run_t[kRun];
+    Pixel run_source[kRun];
+#endif
     for (A_long x0 = 0; x0 < width; x0 += kRun) {
         const A_long n = std::min(kRun, width - x0);
-        A_long k = 0;
-        if constexpr (HasPairPath(Shape, Repeat, Group)) {
-            if (!(std::is_same_v<Pixel, PF_Pixel> && info.dither)) {  // only 8-bit output is dithered
-                const auto pairs = [&](auto source_at) {
-                    for (; k + 1 < n; k += 2) {
-                        const A_long x = x0 + k;
-                        PaintPair<Traits, Shape, Repeat, Op>(info, ends, x, y, source_at(x), source_at(x + 1), run + k);
-                    }
-                };
-                // A run inside the source row reads its pixels without asking where each one lies.
-                if (x0 >= source.first && x0 + n <= source.end)
-                    pairs([&](A_long x) { return source.pixels[x - source.first]; });
-                else
-                    pairs([&](A_long x) { return source.At(x); });
+        for (int r = 0; r < rows; ++r) {
+            const auto y = static_cast<A_long>(top + r);
+            const SourceRow<Pixel>& row = source[r];
+            A_long k = 0;
+#if defined(PILO_HAS_LANES2)
+            if constexpr (HasPairPath(Shape, Repeat, Group)) {
+                if (!(std::is_same_v<Pixel, PF_Pixel> && info.dither)) {  // only 8-bit output is dithered
+                    const auto pairs = [&](auto source_at) {
+                        for (; k + 1 < n; k += 2) {
+                            const A_long x = x0 + k;
+                            const Pixel src0 = source_at(x);
+                            const Pixel src1 = source_at(x + 1);
+                            if constexpr (Shape == GEOMETRY_LINEAR) {
+                                const Lanes2 u = PixelPlaceAt(PairColumns(x), y, info).u;
+                                const bool same_source =
+                                    r > 0 && SamePixel(src0, run_source[k]) && SamePixel(src1, run_source[k + 1]);
+                                if (same_source && SameBits(u, run_u + k)) continue;
+                                _mm_storeu_pd(run_u + k, u.v);
+                                const ShapeSampleIn<Lanes2> sample = LinearField(u, info);
+                                if (same_source && SameBits(sample.t, run_t + k)) continue;
+                                PaintPair<Traits, Shape, Repeat, Op>(info, ends, sample, x, y, src0, src1, run + k);
+                                _mm_storeu_pd(run_t + k, sample.t.v);
+                                run_source[k] = src0;
+                                run_source[k + 1] = src1;
+                            } else {
+                                PaintPair<Traits, Shape, Repeat, Op>(info, ends, ShapeFieldAt<Shape>(PairColumns(x), y, info),
+                                                                     x, y, src0, src1, run + k);
+                            }
+                        }
+                    };
+                    // A run inside the source row reads its pixels without asking where each one lies.
+                    if (x0 >= row.first && x0 + n <= row.end)
+                        pairs([&](A_long x) { return row.pixels[x - row.first]; });
+                    else
+                        pairs([&](A_long x) { return row.At(x); });
+                }
             }
+#endif
+            for (; k < n; ++k) {
+                const A_long x = x0 + k;
+                PaintSample<Traits, Shape, Repeat, Group, Op>(info, x, y, row.At(x), ShapeFieldOf<Shape>(x, y, info),
+                                                              run + k);
+            }
+            std::byte* const to = out[r] + sizeof(Pixel) * static_cast<size_t>(x0);
+            if (n == kRun)
+                std::memcpy(to, run, sizeof run);  // a copy of known size, without a call
+            else
+                std::memcpy(to, run, sizeof(Pixel) * static_cast<size_t>(n));
         }
-        for (; k < n; ++k) {
-            const A_long x = x0 + k;
-            PaintSample<Traits, Shape, Repeat, Group, Op>(info, x, y, source.At(x), ShapeFieldOf<Shape>(x, y, info),
-                                                          run + k);
-        }
-        std::memcpy(out + sizeof(Pixel) * static_cast<size_t>(x0), run, sizeof(Pixel) * static_cast<size_t>(n));
     }
     return PF_Err_NONE;
 }
@@ -387,7 +458,7 @@ PF_IterateGenericFunc SelectRowWorker(const GradInfo& info)
 {
     return WithShapeAndRepeat(info.shape, info.repeat, [&]<int Shape, int Repeat>() {
         return WithComposite(info, [&]<int Group, int Op>() -> PF_IterateGenericFunc {
-            return &FillRow<Traits, Shape, Repeat, Group, Op>;
+            return &FillRows<Traits, Shape, Repeat, Group, Op>;
         });
     });
 }
@@ -444,6 +515,12 @@ PF_PixelFormat OutputPixelFormat(const SPBasicSuite* basic, const PF_LayerDef* d
     if (world_suite->PF_GetPixelFormat && world_suite->PF_GetPixelFormat(dst, &queried) == PF_Err_NONE)
         format = queried;
     return format;
+}
+
+// Calls of a row worker that paint rows rows.
+A_long RowCalls(A_long rows)
+{
+    return rows <= 0 ? 0 : rows / ROWS_PER_CALL + (rows % ROWS_PER_CALL != 0 ? 1 : 0);
 }
 
 // The suite whose iterate_generic paints 16-bit and float output a row at a time, or null: the per-pixel
@@ -503,20 +580,20 @@ PF_Err IteratePixels(PF_InData* in_data, GradInfo& info, PF_LayerDef* src, PF_La
     case PF_PixelFormat_ARGB64: {
         const PF_iterate16Suite2* iterate16 = suites.Iterate16Suite2();
         if (const PF_Iterate8Suite2* rows = DeepRowsSuite(suites, info, dst))
-            return rows->iterate_generic(rows_count, &task, RowWorker16(info));
+            return rows->iterate_generic(RowCalls(rows_count), &task, RowWorker16(info));
         return iterate16->iterate(in_data, 0, rows_count, src, nullptr, &info, PixelWorker16(info), dst);
     }
     case PF_PixelFormat_ARGB128: {
         const PF_iterateFloatSuite1* iterate_float = suites.IterateFloatSuite1();
         if (const PF_Iterate8Suite2* rows = DeepRowsSuite(suites, info, dst))
-            return rows->iterate_generic(rows_count, &task, RowWorkerFloat(info));
+            return rows->iterate_generic(RowCalls(rows_count), &task, RowWorkerFloat(info));
         return iterate_float->iterate(in_data, 0, rows_count, src, nullptr, &info, PixelWorkerFloat(info), dst);
     }
     default: {
         const PF_Iterate8Suite2* iterate8 = suites.Iterate8Suite2();
         if (!iterate8->iterate_generic || !dst)
             return iterate8->iterate(in_data, 0, rows_count, src, nullptr, &info, PixelWorker8(info), dst);
-        return iterate8->iterate_generic(rows_count, &task, RowWorker8(info));
+        return iterate8->iterate_generic(RowCalls(rows_count), &task, RowWorker8(info));
     }
     }
 }

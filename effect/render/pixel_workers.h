@@ -46,7 +46,8 @@ struct RowTask {
     PF_LayerDef* dst;
 };
 
-// The function IteratePixels hands iterate_generic for a render of info at each depth: iteration i paints row i.
+// The function IteratePixels hands iterate_generic for a render of info at each depth: iteration i paints the
+// rows of dst from i × 8 up to (i + 1) × 8, as many as there are.
 PF_IterateGenericFunc RowWorker8(const GradInfo& info);
 PF_IterateGenericFunc RowWorker16(const GradInfo& info);
 PF_IterateGenericFunc RowWorkerFloat(const GradInfo& info);

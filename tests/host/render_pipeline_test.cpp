@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <iterator>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "render_fixture.h"
@@ -81,15 +82,21 @@ TEST_F(RenderTest, SmartAndPlainRenderAgreeOnTheWholeLayer)
 
 // A host whose Iterate8 suite hands out rows (iterate_generic) and one that only calls a function per pixel get
 // the same frames from both render paths at every depth, tiled and padded, with every compositing group and
-// with the 8-bit flat-region tables. The float layer also holds values beyond 0..1, infinities, not-a-number
-// and values whose blend overflows a float.
+// with the 8-bit flat-region tables. The layer's rows come in threes, the middle one of each with one pixel
+// of its own, and a horizontal gradient gives the pixels below each other (nearly) the same position: a row
+// painted from the one above may only take what is the same. The float layer also holds values beyond 0..1,
+// infinities, not-a-number and values whose blend overflows a float.
 TEST_F(RenderTest, RowsAndPixelsPaintTheSameFrames)
 {
     const auto* rows = static_cast<const PF_Iterate8Suite2*>(host->suites().Find(kPFIterate8Suite, kPFIterate8SuiteVersion2));
     ASSERT_TRUE(rows && rows->iterate_generic);
     const PF_Iterate8Suite2 pixels_only{rows->iterate, nullptr};
     for (int depth : {8, 16, 32}) {
-        World layer = PatternedLayer(kWidth, kHeight, depth);
+        const World pattern = PatternedLayer(kWidth, kHeight, depth);
+        World layer(kWidth, kHeight, depth);
+        for (A_long y = 0; y < kHeight; ++y)
+            for (A_long x = 0; x < kWidth; ++x)
+                layer.Set(x, y, pattern.Get(y % 3 == 1 && x == (y * 7) % kWidth ? (x + 1) % kWidth : x, y - y % 3));
         if (depth == 32) {
             const double inf = std::numeric_limits<double>::infinity();
             const double extremes[] = {std::nan(""), inf, -inf, 3.0e38, -3.0e38, 1.5, -0.25, 1e-42};
@@ -110,15 +117,18 @@ TEST_F(RenderTest, RowsAndPixelsPaintTheSameFrames)
             out.push_back(std::move(legacy.output));
             return out;
         };
-        for (int geometry : {1, 2, 5}) {
+        const std::pair<int, double> shapes[] = {{GEOMETRY_LINEAR, 90}, {GEOMETRY_LINEAR, 33}, {GEOMETRY_ELLIPSE, 33},
+                                                 {GEOMETRY_ANGULAR, 33}};
+        for (const auto& [geometry, rotation] : shapes) {
             for (int blend_mode : {BLEND_MODE_NORMAL, BLEND_MODE_NONE, BLEND_MODE_HUE, BLEND_MODE_DITHER,
                                    BLEND_MODE_SOFT_LIGHT, BLEND_MODE_OVERLAY}) {
                 SCOPED_TRACE("depth " + std::to_string(depth) + ", geometry " + std::to_string(geometry) +
-                             ", blend mode " + std::to_string(blend_mode));
+                             ", rotation " + std::to_string(rotation) + ", blend mode " + std::to_string(blend_mode));
                 UseBusyGradient(geometry);
+                SetAngle(PARAM_ROTATION, rotation);
                 SetPopup(PARAM_BLEND_MODE, blend_mode);
-                SetPopup(PARAM_REPEAT, geometry == 5 ? REPEAT_CYCLE : REPEAT_CONSTANT);
-                SetDither(geometry == 5, 99);
+                SetPopup(PARAM_REPEAT, geometry == GEOMETRY_ANGULAR ? REPEAT_CYCLE : REPEAT_CONSTANT);
+                SetDither(geometry == GEOMETRY_ANGULAR, 99);
                 const std::vector<World> by_rows = frames();
                 host->suites().Register(kPFIterate8Suite, kPFIterate8SuiteVersion2, &pixels_only);
                 const std::vector<World> by_pixels = frames();
