@@ -153,7 +153,7 @@ PF_Err IterateFloat(PF_InData* in, A_long b, A_long f, PF_EffectWorld* s, const 
 {
     return Probed(g_iterate_float, in, b, f, s, a, r, fn, d);
 }
-// Row by row: every call paints a row of the frame.
+// A block of rows at a time, at every depth: the calls paint the whole frame between them.
 PF_Err IterateGeneric8(A_long iterations, void* refcon, PF_IterateGenericFunc fn)
 {
     const uint64_t allocations = g_allocations.load();
@@ -161,7 +161,7 @@ PF_Err IterateGeneric8(A_long iterations, void* refcon, PF_IterateGenericFunc fn
     const PF_Err err = g_iterate8->iterate_generic(iterations, refcon, fn);
     g_probe.seconds = Seconds(start);
     g_probe.allocations = g_allocations.load() - allocations;
-    g_probe.pixels = iterations > 0 ? uint64_t(iterations) * uint64_t(g_width) : 0;
+    g_probe.pixels = iterations > 0 ? uint64_t(g_pixels) : 0;
     return err;
 }
 const PF_Iterate8Suite2 kProbed8 = {Iterate8, IterateGeneric8};

@@ -33,7 +33,7 @@ private:
         return err;
     }
 
-    // 8-bit renders come a row per call.
+    // Smart renders come a block of rows per call, at every depth.
     static PF_Err IterateGeneric(A_long iterations, void* refcon, PF_IterateGenericFunc fn)
     {
         const auto start = std::chrono::steady_clock::now();
