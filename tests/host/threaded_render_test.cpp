@@ -1,6 +1,7 @@
 // Renders while the host runs the pixel worker on several threads, and several frames at once.
 #include <algorithm>
 #include <optional>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -66,19 +67,23 @@ TEST_F(ThreadedRenderTest, FramesRenderedAtOnceOnSeparateThreads)
     EXPECT_TRUE(b->SamePixels(second));
 }
 
-// Progress goes from the start to the end of the range the effect gave (the output's height).
+// Progress goes from the start to the end of the range the effect gave (its iterations).
 TEST_F(ThreadedRenderTest, IterationReportsProgressToTheEnd)
 {
     const World layer = PatternedLayer(kWidth, kHeight, 8);
     std::vector<A_long> reported;
+    std::set<A_long> finals;
     host->iteration().SetThreads(3);
     host->iteration().SetProgress([&](A_long done, A_long final) {
-        EXPECT_EQ(final, kHeight);
+        finals.insert(final);
         reported.push_back(done);
     });
     Renderer(*host, layer).Frame();
     host->iteration().SetProgress(nullptr);
     ASSERT_FALSE(reported.empty());
+    // Counted in the effect's iterations (blocks of rows), one total throughout.
+    ASSERT_EQ(finals.size(), 1u);
+    EXPECT_GT(*finals.begin(), 1);
     EXPECT_TRUE(std::is_sorted(reported.begin(), reported.end()));
-    EXPECT_EQ(reported.back(), kHeight);
+    EXPECT_EQ(reported.back(), *finals.begin());
 }
