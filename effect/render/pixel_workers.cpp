@@ -346,6 +346,35 @@ PILO_PER_PIXEL bool SamePixel(const Pixel& a, const Pixel& b)
     return std::memcmp(&a, &b, sizeof(Pixel)) == 0;
 }
 
+// Pixels x0 up to x0 + n of row y (source: its source row) into run: two at a time by pair_step(x, k, src0,
+// src1), for pixels x and x + 1 into run + k, where the pair path serves the render, one at a time otherwise.
+template <class Traits, int Shape, int Repeat, int Group, int Op, class PairStep>
+PILO_PER_PIXEL void PaintRun(const GradInfo& info, const SourceRow<typename Traits::Pixel>& source, A_long x0, A_long n,
+                             A_long y, typename Traits::Pixel* run, PairStep&& pair_step)
+{
+    A_long k = 0;
+#if defined(PILO_HAS_LANES2)
+    if constexpr (HasPairPath(Shape, Repeat, Group)) {
+        if (!(std::is_same_v<typename Traits::Pixel, PF_Pixel> && info.dither)) {  // only 8-bit output is dithered
+            // A run inside the source row reads its pixels without asking where each one lies.
+            if (x0 >= source.first && x0 + n <= source.end) {
+                for (; k + 1 < n; k += 2) {
+                    const A_long x = x0 + k;
+                    pair_step(x, k, source.pixels[x - source.first], source.pixels[x + 1 - source.first]);
+                }
+            } else {
+                for (; k + 1 < n; k += 2) pair_step(x0 + k, k, source.At(x0 + k), source.At(x0 + k + 1));
+            }
+        }
+    }
+#endif
+    for (; k < n; ++k) {
+        const A_long x = x0 + k;
+        PaintSample<Traits, Shape, Repeat, Group, Op>(info, x, y, source.At(x), ShapeFieldOf<Shape>(x, y, info),
+                                                      run + k);
+    }
+}
+
 // Rows i × ROWS_PER_CALL up to (i + 1) × ROWS_PER_CALL of the task's output, pixel by pixel as the iterate suite
 // would pair them: the input is the task's src pixel at the same position, transparent black beyond src. One
 // call per block of rows lets the compiler keep what does not change along a row out of the loop; every pixel
@@ -359,80 +388,75 @@ PF_Err FillRows(void* refcon, A_long, A_long i, A_long)
     const GradInfo& info = *task.info;
     const A_long width = task.dst->width;
     const int64_t top = int64_t{i} * ROWS_PER_CALL;
-    const int rows = static_cast<int>(std::clamp<int64_t>(int64_t{task.dst->height} - top, 0, ROWS_PER_CALL));
-    std::byte* out[ROWS_PER_CALL];
-    SourceRow<Pixel> source[ROWS_PER_CALL];
-    for (int r = 0; r < rows; ++r) {
-        const auto y = static_cast<A_long>(top + r);
-        out[r] = static_cast<std::byte*>(task.dst->data) + static_cast<std::ptrdiff_t>(task.dst->rowbytes) * y;
-        source[r] = TaskSourceRow<Pixel>(task, y);
-    }
+    const auto bottom = static_cast<A_long>(std::min<int64_t>(task.dst->height, top + ROWS_PER_CALL));
+    const auto out_row = [&](A_long y) {
+        return static_cast<std::byte*>(task.dst->data) + static_cast<std::ptrdiff_t>(task.dst->rowbytes) * y;
+    };
     // Painted a run at a time into a buffer of the stack and copied out: a store into the world's bytes
     // could alias anything, so what the loop reads from info would be read again after every pixel; the
     // buffer cannot, and the row-invariant terms stay in registers.
     constexpr A_long kRun = 64;
     Pixel run[kRun];
+    const auto copy_out = [&](A_long y, A_long x0, A_long n) {
+        std::byte* const to = out_row(y) + sizeof(Pixel) * static_cast<size_t>(x0);
+        if (n == kRun)
+            std::memcpy(to, run, sizeof run);  // a copy of known size, without a call
+        else
+            std::memcpy(to, run, sizeof(Pixel) * static_cast<size_t>(n));
+    };
     FlatEnds ends{};
     if constexpr (HasPairPath(Shape, Repeat, Group) && !std::is_same_v<Pixel, PF_Pixel>) ends = FlatEndsOf<Shape, Repeat>(info);
 #if defined(PILO_HAS_LANES2)
-    // A pair's pixels depend on their t and source pixels alone (no dither, no jump to smooth), and a Linear
-    // t on the axis coordinate u alone. A Linear gradient that runs (nearly) across the rows gives the pixels
-    // below each other the same t, mostly from the same u: those whose source and u, or t, are the bits of the
-    // pixel above keep the pixel above, still in the run, without the rest of the computation.
-    double run_u[kRun];
-    double run_t[kRun];
-    Pixel run_source[kRun];
-#endif
-    for (A_long x0 = 0; x0 < width; x0 += kRun) {
-        const A_long n = std::min(kRun, width - x0);
-        for (int r = 0; r < rows; ++r) {
-            const auto y = static_cast<A_long>(top + r);
-            const SourceRow<Pixel>& row = source[r];
-            A_long k = 0;
-#if defined(PILO_HAS_LANES2)
-            if constexpr (HasPairPath(Shape, Repeat, Group)) {
-                if (!(std::is_same_v<Pixel, PF_Pixel> && info.dither)) {  // only 8-bit output is dithered
-                    const auto pairs = [&](auto source_at) {
-                        for (; k + 1 < n; k += 2) {
-                            const A_long x = x0 + k;
-                            const Pixel src0 = source_at(x);
-                            const Pixel src1 = source_at(x + 1);
-                            if constexpr (Shape == GEOMETRY_LINEAR) {
-                                const Lanes2 u = PixelPlaceAt(PairColumns(x), y, info).u;
-                                const bool same_source =
-                                    r > 0 && SamePixel(src0, run_source[k]) && SamePixel(src1, run_source[k + 1]);
-                                if (same_source && SameBits(u, run_u + k)) continue;
-                                _mm_storeu_pd(run_u + k, u.v);
-                                const ShapeSampleIn<Lanes2> sample = LinearField(u, info);
-                                if (same_source && SameBits(sample.t, run_t + k)) continue;
-                                PaintPair<Traits, Shape, Repeat, Op>(info, ends, sample, x, y, src0, src1, run + k);
-                                _mm_storeu_pd(run_t + k, sample.t.v);
-                                run_source[k] = src0;
-                                run_source[k + 1] = src1;
-                            } else {
-                                PaintPair<Traits, Shape, Repeat, Op>(info, ends, ShapeFieldAt<Shape>(PairColumns(x), y, info),
-                                                                     x, y, src0, src1, run + k);
-                            }
-                        }
-                    };
-                    // A run inside the source row reads its pixels without asking where each one lies.
-                    if (x0 >= row.first && x0 + n <= row.end)
-                        pairs([&](A_long x) { return row.pixels[x - row.first]; });
-                    else
-                        pairs([&](A_long x) { return row.At(x); });
+    if constexpr (Shape == GEOMETRY_LINEAR && HasPairPath(Shape, Repeat, Group)) {
+        // A pair's pixels depend on their t and source pixels alone (no dither, no jump to smooth), and a
+        // Linear t on the axis coordinate u alone. A Linear gradient that runs across the rows, where t changes
+        // by less than about 4 units in the last place of 1 from one row to the next, gives the pixels below
+        // each other the same t, mostly from the same u. The block is painted a run of columns at a time, row
+        // under row: pairs whose source and u, or t, are the bits of the pair above keep the pair above, still
+        // in the run, without the rest of the computation.
+        if (std::fabs(info.cos_angle * info.inv_size) < 0x1p-50 && !(std::is_same_v<Pixel, PF_Pixel> && info.dither)) {
+            double run_u[kRun];
+            double run_t[kRun];
+            Pixel run_source[kRun];
+            for (A_long x0 = 0; x0 < width; x0 += kRun) {
+                const A_long n = std::min(kRun, width - x0);
+                for (A_long y = static_cast<A_long>(top); y < bottom; ++y) {
+                    const bool below = y > top;
+                    PaintRun<Traits, Shape, Repeat, Group, Op>(
+                        info, TaskSourceRow<Pixel>(task, y), x0, n, y, run,
+                        [&](A_long x, A_long k, const Pixel& src0, const Pixel& src1) __attribute__((always_inline)) {
+                            const Lanes2 u = PixelPlaceAt(PairColumns(x), y, info).u;
+                            const bool same_source =
+                                below && SamePixel(src0, run_source[k]) && SamePixel(src1, run_source[k + 1]);
+                            if (same_source && SameBits(u, run_u + k)) return;
+                            _mm_storeu_pd(run_u + k, u.v);
+                            const ShapeSampleIn<Lanes2> sample = LinearField(u, info);
+                            if (same_source && SameBits(sample.t, run_t + k)) return;
+                            PaintPair<Traits, Shape, Repeat, Op>(info, ends, sample, x, y, src0, src1, run + k);
+                            _mm_storeu_pd(run_t + k, sample.t.v);
+                            run_source[k] = src0;
+                            run_source[k + 1] = src1;
+                        });
+                    copy_out(y, x0, n);
                 }
             }
+            return PF_Err_NONE;
+        }
+    }
 #endif
-            for (; k < n; ++k) {
-                const A_long x = x0 + k;
-                PaintSample<Traits, Shape, Repeat, Group, Op>(info, x, y, row.At(x), ShapeFieldOf<Shape>(x, y, info),
-                                                              run + k);
-            }
-            std::byte* const to = out[r] + sizeof(Pixel) * static_cast<size_t>(x0);
-            if (n == kRun)
-                std::memcpy(to, run, sizeof run);  // a copy of known size, without a call
-            else
-                std::memcpy(to, run, sizeof(Pixel) * static_cast<size_t>(n));
+    for (A_long y = static_cast<A_long>(top); y < bottom; ++y) {
+        const SourceRow<Pixel> source = TaskSourceRow<Pixel>(task, y);
+        for (A_long x0 = 0; x0 < width; x0 += kRun) {
+            const A_long n = std::min(kRun, width - x0);
+            const auto pair_step = [&](A_long x, A_long k, const Pixel& src0, const Pixel& src1) __attribute__((always_inline)) {
+#if defined(PILO_HAS_LANES2)
+                if constexpr (HasPairPath(Shape, Repeat, Group))
+                    PaintPair<Traits, Shape, Repeat, Op>(info, ends, ShapeFieldAt<Shape>(PairColumns(x), y, info), x, y,
+                                                         src0, src1, run + k);
+#endif
+            };
+            PaintRun<Traits, Shape, Repeat, Group, Op>(info, source, x0, n, y, run, pair_step);
+            copy_out(y, x0, n);
         }
     }
     return PF_Err_NONE;

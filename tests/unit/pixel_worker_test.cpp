@@ -249,3 +249,68 @@ TEST(PixelWorkerTest, FlatRegionTablesOnlyWhereTheyApply)
         EXPECT_EQ(info->has_flat_regions, 0) << c.shape << " " << c.repeat << " " << c.dither;
     }
 }
+
+namespace {
+
+// Every row of a w × h world painted by the row worker, and pixel by pixel by the pixel function.
+template <class Pixel, class PixelFunc>
+void ExpectRowsEqualPixels(GradInfo& info, PF_IterateGenericFunc rows_worker, PixelFunc pixel_worker,
+                           const std::vector<Pixel>& source, A_long w, A_long h)
+{
+    std::vector<Pixel> by_rows(source.size()), by_pixels(source.size());
+    const auto world = [&](std::vector<Pixel>& pixels) {
+        PF_LayerDef def{};
+        def.data = pixels.data();
+        def.rowbytes = static_cast<A_long>(sizeof(Pixel)) * w;
+        def.width = w;
+        def.height = h;
+        return def;
+    };
+    std::vector<Pixel> src_pixels = source;
+    const PF_LayerDef src = world(src_pixels);
+    PF_LayerDef dst = world(by_rows);
+    const RowTask task{&info, &src, &dst};
+    for (A_long i = 0; i * 8 < h; ++i) ASSERT_EQ(rows_worker(const_cast<RowTask*>(&task), 0, i, 0), PF_Err_NONE);
+    for (A_long y = 0; y < h; ++y)
+        for (A_long x = 0; x < w; ++x) {
+            Pixel in = source[static_cast<size_t>(y * w + x)];
+            pixel_worker(&info, x, y, &in, &by_pixels[static_cast<size_t>(y * w + x)]);
+        }
+    for (size_t i = 0; i < by_rows.size(); ++i)
+        ASSERT_EQ(std::memcmp(&by_rows[i], &by_pixels[i], sizeof(Pixel)), 0) << "pixel " << i % w << ", " << i / w;
+}
+
+}  // namespace
+
+// A row may keep the pixels of the row above only where their position and source are the same bits: a
+// description whose angle says that rows barely differ (the size it is judged by made huge) while each row
+// has a gradient of its own is still painted as pixel by pixel, over identical source rows.
+TEST(PixelWorkerTest, RowsKeepThePixelsAboveOnlyWhereTheirInputsAreTheSame)
+{
+    ParamFixture fixture;
+    fixture.SetPopup(PARAM_GEOMETRY, GEOMETRY_LINEAR);
+    fixture.SetPopup(PARAM_REPEAT, REPEAT_CONSTANT);
+    fixture.SetPopup(PARAM_BLEND_MODE, BLEND_MODE_NORMAL);
+    std::unique_ptr<GradInfo> info = fixture.Build();
+    info->angle = 0.6;
+    info->cos_angle = std::cos(info->angle);
+    info->sin_angle = std::sin(info->angle);
+    info->center_x = 20;
+    info->center_y = 9;
+    info->size = 37;
+    info->offset = 0;
+    info->inv_size = 1e-30;  // read for the rows alone (and a rate no Linear pixel uses)
+    constexpr A_long kW = 70, kH = 19;  // a run of 64 columns and a short one; blocks of 8 rows and a short one
+    std::vector<PF_Pixel> source8(kW * kH);
+    std::vector<PF_PixelFloat> source32(kW * kH);
+    for (A_long y = 0; y < kH; ++y)
+        for (A_long x = 0; x < kW; ++x) {
+            const auto c = static_cast<A_u_char>((x * 37) % 256);
+            source8[static_cast<size_t>(y * kW + x)] = PF_Pixel{255, c, static_cast<A_u_char>(255 - c), 90};
+            source32[static_cast<size_t>(y * kW + x)] = PF_PixelFloat{1.0f, c / 255.0f, 0.5f, 0.25f};
+        }
+    PrepareFlatRegions8(*info);
+    ExpectRowsEqualPixels(*info, RowWorker8(*info), FillFunc8, source8, kW, kH);
+    info->has_flat_regions = 0;
+    ExpectRowsEqualPixels(*info, RowWorkerFloat(*info), FillFunc32, source32, kW, kH);
+}
