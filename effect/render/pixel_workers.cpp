@@ -346,6 +346,19 @@ PILO_PER_PIXEL bool SamePixel(const Pixel& a, const Pixel& b)
     return std::memcmp(&a, &b, sizeof(Pixel)) == 0;
 }
 
+// Where the row worker of a depth paints pixel pairs: 8-bit output, and float output in Normal mode. Elsewhere a
+// pixel at a time: every pair path is the whole pixel inlined once more per blend mode, and the sanitizer builds
+// of this file grow with each.
+template <class Traits, int Op>
+constexpr bool PairsAtDepth(int shape, int repeat, int group)
+{
+    if (!HasPairPath(shape, repeat, group)) return false;
+    if constexpr (std::is_same_v<typename Traits::Pixel, PF_Pixel>)
+        return true;
+    else
+        return std::is_same_v<typename Traits::Pixel, PF_PixelFloat> && Op == BLEND_OP_NORMAL;
+}
+
 // Pixels x0 up to x0 + n of row y (source: its source row) into run: two at a time by pair_step(x, k, src0,
 // src1), for pixels x and x + 1 into run + k, where the pair path serves the render, one at a time otherwise.
 template <class Traits, int Shape, int Repeat, int Group, int Op, class PairStep>
@@ -354,17 +367,9 @@ PILO_PER_PIXEL void PaintRun(const GradInfo& info, const SourceRow<typename Trai
 {
     A_long k = 0;
 #if defined(PILO_HAS_LANES2)
-    if constexpr (HasPairPath(Shape, Repeat, Group)) {
+    if constexpr (PairsAtDepth<Traits, Op>(Shape, Repeat, Group)) {
         if (!(std::is_same_v<typename Traits::Pixel, PF_Pixel> && info.dither)) {  // only 8-bit output is dithered
-            // A run inside the source row reads its pixels without asking where each one lies.
-            if (x0 >= source.first && x0 + n <= source.end) {
-                for (; k + 1 < n; k += 2) {
-                    const A_long x = x0 + k;
-                    pair_step(x, k, source.pixels[x - source.first], source.pixels[x + 1 - source.first]);
-                }
-            } else {
-                for (; k + 1 < n; k += 2) pair_step(x0 + k, k, source.At(x0 + k), source.At(x0 + k + 1));
-            }
+            for (; k + 1 < n; k += 2) pair_step(x0 + k, k, source.At(x0 + k), source.At(x0 + k + 1));
         }
     }
 #endif
@@ -405,9 +410,9 @@ PF_Err FillRows(void* refcon, A_long, A_long i, A_long)
             std::memcpy(to, run, sizeof(Pixel) * static_cast<size_t>(n));
     };
     FlatEnds ends{};
-    if constexpr (HasPairPath(Shape, Repeat, Group) && !std::is_same_v<Pixel, PF_Pixel>) ends = FlatEndsOf<Shape, Repeat>(info);
+    if constexpr (PairsAtDepth<Traits, Op>(Shape, Repeat, Group) && !std::is_same_v<Pixel, PF_Pixel>) ends = FlatEndsOf<Shape, Repeat>(info);
 #if defined(PILO_HAS_LANES2)
-    if constexpr (Shape == GEOMETRY_LINEAR && HasPairPath(Shape, Repeat, Group)) {
+    if constexpr (Shape == GEOMETRY_LINEAR && PairsAtDepth<Traits, Op>(Shape, Repeat, Group) && std::is_same_v<Pixel, PF_Pixel>) {
         // A pair's pixels depend on their t and source pixels alone (no dither, no jump to smooth), and a
         // Linear t on the axis coordinate u alone. A Linear gradient that runs across the rows, where t changes
         // by less than about 4 units in the last place of 1 from one row to the next, gives the pixels below
@@ -450,7 +455,7 @@ PF_Err FillRows(void* refcon, A_long, A_long i, A_long)
             const A_long n = std::min(kRun, width - x0);
             const auto pair_step = [&](A_long x, A_long k, const Pixel& src0, const Pixel& src1) __attribute__((always_inline)) {
 #if defined(PILO_HAS_LANES2)
-                if constexpr (HasPairPath(Shape, Repeat, Group))
+                if constexpr (PairsAtDepth<Traits, Op>(Shape, Repeat, Group))
                     PaintPair<Traits, Shape, Repeat, Op>(info, ends, ShapeFieldAt<Shape>(PairColumns(x), y, info), x, y,
                                                          src0, src1, run + k);
 #endif
