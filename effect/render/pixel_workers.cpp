@@ -234,12 +234,6 @@ PILO_PER_PIXEL void StorePair(const ComputedPixelIn<Lanes2>& c, PF_Pixel* out)
     _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(words, words));
 }
 
-PILO_PER_PIXEL void StorePair(const ComputedPixelIn<Lanes2>& c, PF_Pixel16* out)
-{
-    StorePixel16(Lane0(c), out);
-    StorePixel16(Lane1(c), out + 1);
-}
-
 PILO_PER_PIXEL void StorePair(const ComputedPixelIn<Lanes2>& c, PF_PixelFloat* out)
 {
     const __m128d limit = _mm_set1_pd(FLT_MAX);
