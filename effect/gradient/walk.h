@@ -261,18 +261,25 @@ constexpr bool HasFlatEnds(int shape, int repeat)
     return repeat == REPEAT_CONSTANT && shape != GEOMETRY_ANGULAR;
 }
 
+// Calls f.template operator()<Repeat>() with the repeat mode a render evaluates (RepeatOf) as a constant.
+template <class F>
+decltype(auto) WithRepeat(int repeat, F&& f)
+{
+    switch (RepeatOf(repeat)) {
+    case REPEAT_MIRROR:
+        return f.template operator()<REPEAT_MIRROR>();
+    case REPEAT_CONSTANT:
+        return f.template operator()<REPEAT_CONSTANT>();
+    default:
+        return f.template operator()<REPEAT_CYCLE>();
+    }
+}
+
 // Calls f.template operator()<Shape, Repeat>() with info's shape and repeat mode as constants.
 template <class F>
 decltype(auto) WithShapeAndRepeat(int shape, int repeat, F&& f)
 {
     return WithShape(shape, [&]<int S>() -> decltype(auto) {
-        switch (RepeatOf(repeat)) {
-        case REPEAT_MIRROR:
-            return f.template operator()<S, REPEAT_MIRROR>();
-        case REPEAT_CONSTANT:
-            return f.template operator()<S, REPEAT_CONSTANT>();
-        default:
-            return f.template operator()<S, REPEAT_CYCLE>();
-        }
+        return WithRepeat(repeat, [&]<int R>() -> decltype(auto) { return f.template operator()<S, R>(); });
     });
 }
