@@ -91,12 +91,18 @@ FlatEnds FlatEndsOf(const GradInfo& info)
             GradientColorOfSample<Shape, Repeat>(ShapeSample{2.0, info.inv_size}, info)};
 }
 
-// Renders whose flat regions 8-bit tables can serve: the gradient is flat beyond its ends and the blend
-// is separable, so that each output channel there depends on the same source channel alone (and the
-// output alpha is the source alpha). Dither makes the conversion depend on the position; not then.
+// Compositing whose flat regions 8-bit tables can serve: a separable blend, so that each output channel
+// there depends on the same source channel alone (and the output alpha is the source alpha). Dither makes the
+// conversion depend on the position; not then.
+constexpr bool HasFlatRegionTables(int group)
+{
+    return group == COMPOSITE_SEPARABLE;
+}
+
+// Renders whose flat regions 8-bit tables can serve: the gradient is also flat beyond its ends.
 constexpr bool HasFlatRegions(int shape, int repeat, int group)
 {
-    return HasFlatEnds(shape, repeat) && group == COMPOSITE_SEPARABLE;
+    return HasFlatEnds(shape, repeat) && HasFlatRegionTables(group);
 }
 
 // The flat region's channels for an 8-bit source pixel; transparent black where its alpha is 0, as the
@@ -435,13 +441,12 @@ PF_Err FillRows(void* refcon, A_long, A_long i, A_long)
     return PF_Err_NONE;
 }
 
-// Fills info's flat-region tables for an 8-bit render of Shape, Repeat and compositing Group / Op, with
-// the worker's own steps: the gradient colour at a position beyond each end, composited over a source
+// Fills info's flat-region tables for an 8-bit render with compositing Group / Op whose gradient colours
+// beyond its ends are ends (FlatEndsOf), with the worker's own steps: that colour composited over a source
 // pixel whose channels all hold the table index, then converted as the worker converts.
-template <int Shape, int Repeat, int Group, int Op>
-void FillFlatRegions(GradInfo& info)
+template <int Group, int Op>
+void FillFlatRegions(GradInfo& info, const FlatEnds& ends)
 {
-    const FlatEnds ends = FlatEndsOf<Shape, Repeat>(info);
     for (int end = 0; end < 2; ++end) {
         const GradientColor& g = end == 0 ? ends.below : ends.above;
         FlatRegion8& region = info.flat_regions[end];
@@ -455,7 +460,6 @@ void FillFlatRegions(GradInfo& info)
         }
     }
 }
-
 
 template <int Shape>
 ShapeWorkers WorkersOfShape(const GradInfo& info)

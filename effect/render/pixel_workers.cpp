@@ -50,13 +50,18 @@ void PrepareFlatRegions8(GradInfo& info)
 {
     info.has_flat_regions = 0;
     if (info.dither) return;
-    WithShapeAndRepeat(info.shape, info.repeat, [&]<int Shape, int Repeat>() {
-        WithComposite(info, [&]<int Group, int Op>() {
-            if constexpr (HasFlatRegions(Shape, Repeat, Group)) {
-                FillFlatRegions<Shape, Repeat, Group, Op>(info);
-                info.has_flat_regions = 1;
-            }
-        });
+    // The ends depend on the shape, the tables on the compositing alone: each is instantiated once.
+    FlatEnds ends{};
+    const bool flat_ends = WithShapeAndRepeat(info.shape, info.repeat, [&]<int Shape, int Repeat>() {
+        if constexpr (HasFlatEnds(Shape, Repeat)) ends = FlatEndsOf<Shape, Repeat>(info);
+        return HasFlatEnds(Shape, Repeat);
+    });
+    if (!flat_ends) return;
+    WithComposite(info, [&]<int Group, int Op>() {
+        if constexpr (HasFlatRegionTables(Group)) {
+            FillFlatRegions<Group, Op>(info, ends);
+            info.has_flat_regions = 1;
+        }
     });
 }
 

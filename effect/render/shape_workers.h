@@ -16,3 +16,10 @@ struct ShapeWorkers {
 // The workers for info's repeat mode and compositing, for a render of Shape (a ShapeOf value).
 template <int Shape>
 ShapeWorkers WorkersOfShape(const GradInfo& info);
+
+// Compiled in workers_<shape>.cpp alone.
+extern template ShapeWorkers WorkersOfShape<GEOMETRY_LINEAR>(const GradInfo& info);
+extern template ShapeWorkers WorkersOfShape<GEOMETRY_ELLIPSE>(const GradInfo& info);
+extern template ShapeWorkers WorkersOfShape<GEOMETRY_RECTANGLE>(const GradInfo& info);
+extern template ShapeWorkers WorkersOfShape<GEOMETRY_POLYGON>(const GradInfo& info);
+extern template ShapeWorkers WorkersOfShape<GEOMETRY_ANGULAR>(const GradInfo& info);
