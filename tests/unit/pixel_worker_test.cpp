@@ -314,3 +314,66 @@ TEST(PixelWorkerTest, RowsKeepThePixelsAboveOnlyWhereTheirInputsAreTheSame)
     info->has_flat_regions = 0;
     ExpectRowsEqualPixels(*info, RowWorkerFloat(*info), FillFunc32, source32, kW, kH);
 }
+
+// A source world that holds only part of the output's rows and columns: runs of columns inside it, across its
+// edge and beyond it, rows above and below it. The row workers read the same pixels as the pixel workers, at
+// every depth, for the paths that paint pairs (a horizontal Linear gradient keeping rows, a slanted one, an
+// Ellipse) and for one that does not.
+TEST(PixelWorkerTest, RowsReadAPartialSourceWorldAsPixelsDo)
+{
+    constexpr A_long kW = 150, kH = 14;                      // runs [0, 64), [64, 128), [128, 150)
+    constexpr A_long kSrcX = -3, kSrcY = 2, kSrcW = 140, kSrcH = 9;  // the first two runs inside, the third across
+    std::vector<PF_Pixel> world8(kSrcW * kSrcH);
+    std::vector<PF_Pixel16> world16(kSrcW * kSrcH);
+    std::vector<PF_PixelFloat> world32(kSrcW * kSrcH);
+    for (A_long y = 0; y < kSrcH; ++y)
+        for (A_long x = 0; x < kSrcW; ++x) {
+            const auto c = static_cast<A_u_char>((x * 37 + (y / 3) * 11) % 256);  // rows repeat in threes
+            const size_t i = static_cast<size_t>(y * kSrcW + x);
+            world8[i] = PF_Pixel{static_cast<A_u_char>(200 + x % 56), c, static_cast<A_u_char>(255 - c), 90};
+            world16[i] = PF_Pixel16{32768, static_cast<A_u_short>(c * 128), 5000, 0};
+            world32[i] = PF_PixelFloat{1.0f, c / 255.0f, 0.5f, 0.25f};
+        }
+    const auto layer = [](auto& pixels) {
+        PF_LayerDef def{};
+        def.data = pixels.data();
+        def.rowbytes = static_cast<A_long>(sizeof(pixels[0])) * kSrcW;
+        def.width = kSrcW;
+        def.height = kSrcH;
+        return def;
+    };
+    PF_LayerDef src8 = layer(world8), src16 = layer(world16), src32 = layer(world32);
+    const struct {
+        int shape;
+        double rotation;
+        int blend_mode;
+    } kCases[] = {{GEOMETRY_LINEAR, 90, BLEND_MODE_NORMAL},
+                  {GEOMETRY_LINEAR, 33, BLEND_MODE_MULTIPLY},
+                  {GEOMETRY_ELLIPSE, 0, BLEND_MODE_NORMAL},
+                  {GEOMETRY_POLYGON, 0, BLEND_MODE_SCREEN}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE("shape " + std::to_string(c.shape) + ", rotation " + std::to_string(c.rotation));
+        ParamFixture fixture;
+        fixture.SetPopup(PARAM_GEOMETRY, c.shape);
+        fixture.SetPopup(PARAM_REPEAT, REPEAT_CONSTANT);
+        fixture.SetPopup(PARAM_BLEND_MODE, c.blend_mode);
+        fixture.SetAngle(PARAM_ROTATION, c.rotation);
+        fixture.SetPoint(PARAM_CENTER, 75, 7);
+        fixture.SetFloat(PARAM_SIZE, 60);
+        std::unique_ptr<GradInfo> info = fixture.Build();
+        info->has_source_world = 1;
+        info->source_origin_x = kSrcX;
+        info->source_origin_y = kSrcY;
+        info->source_width = kSrcW;
+        info->source_height = kSrcH;
+        const std::vector<PF_Pixel> unread8(kW * kH, PF_Pixel{1, 2, 3, 4});
+        info->source_world = &src8;
+        PrepareFlatRegions8(*info);
+        ExpectRowsEqualPixels(*info, RowWorker8(*info), FillFunc8, unread8, kW, kH);
+        info->has_flat_regions = 0;
+        info->source_world = &src16;
+        ExpectRowsEqualPixels(*info, RowWorker16(*info), FillFunc16, std::vector<PF_Pixel16>(kW * kH), kW, kH);
+        info->source_world = &src32;
+        ExpectRowsEqualPixels(*info, RowWorkerFloat(*info), FillFunc32, std::vector<PF_PixelFloat>(kW * kH), kW, kH);
+    }
+}
