@@ -277,9 +277,6 @@ PF_Err FillPixel(void* refcon, A_long x, A_long y, typename Traits::Pixel* in, t
     return PF_Err_NONE;
 }
 
-// Rows of dst that one call of a row worker paints.
-constexpr A_long ROWS_PER_CALL = 8;
-
 // Row y of the task's source as the row worker reads it: each pixel's input as the iterate suite pairs them
 // (the task's src pixel at the same position), or the workers' own source world's.
 template <class Pixel>
@@ -352,7 +349,7 @@ PILO_PER_PIXEL void PaintRun(const GradInfo& info, const typename Traits::Pixel*
     }
 }
 
-// Rows i × ROWS_PER_CALL up to (i + 1) × ROWS_PER_CALL of the task's output, pixel by pixel as the iterate suite
+// Rows i × rows_per_call up to (i + 1) × rows_per_call of the task's output, pixel by pixel as the iterate suite
 // would pair them: the input is the task's src pixel at the same position, transparent black beyond src. One
 // call per block of rows lets the compiler keep what does not change along a row out of the loop; every pixel
 // is computed exactly as FillPixel does.
@@ -364,8 +361,9 @@ PF_Err FillRows(void* refcon, A_long, A_long i, A_long)
     const RowTask& task = *static_cast<const RowTask*>(refcon);
     const GradInfo& info = *task.info;
     const A_long width = task.dst->width;
-    const int64_t top = int64_t{i} * ROWS_PER_CALL;
-    const auto bottom = static_cast<A_long>(std::min<int64_t>(task.dst->height, top + ROWS_PER_CALL));
+    const A_long block = std::max<A_long>(task.rows_per_call, 1);
+    const int64_t top = int64_t{i} * block;
+    const auto bottom = static_cast<A_long>(std::min<int64_t>(task.dst->height, top + block));
     const auto out_row = [&](A_long y) {
         return static_cast<std::byte*>(task.dst->data) + static_cast<std::ptrdiff_t>(task.dst->rowbytes) * y;
     };

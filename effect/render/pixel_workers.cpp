@@ -1,5 +1,6 @@
 #include "render/pixel_workers.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <limits>
@@ -82,10 +83,18 @@ PF_PixelFormat OutputPixelFormat(const SPBasicSuite* basic, const PF_LayerDef* d
     return format;
 }
 
-// Calls of a row worker that paint rows rows.
-A_long RowCalls(A_long rows)
+// Rows one call of a row worker paints in an output of rows rows: blocks of 8 to 32, as large as leaves at
+// least 32 calls for the host's threads to share. A Linear gradient across the rows computes the first row of a
+// block and keeps most of it in the rows below (FillRows), so larger blocks compute fewer rows.
+A_long RowsPerCall(A_long rows)
 {
-    return rows <= 0 ? 0 : rows / ROWS_PER_CALL + (rows % ROWS_PER_CALL != 0 ? 1 : 0);
+    return std::clamp<A_long>(rows / 32 / 8 * 8, 8, 32);
+}
+
+// Calls of a row worker that paint rows rows, rows_per_call at a time.
+A_long RowCalls(A_long rows, A_long rows_per_call)
+{
+    return rows <= 0 ? 0 : rows / rows_per_call + (rows % rows_per_call != 0 ? 1 : 0);
 }
 
 // The suite whose iterate_generic paints 16-bit and float output a row at a time, or null: the per-pixel
@@ -149,25 +158,26 @@ PF_Err IteratePixels(PF_InData* in_data, GradInfo& info, PF_LayerDef* src, PF_La
     else
         PrepareFlatRegions8(info);
     // The workers read a source world of their own; the iterator's input is then never looked at.
-    RowTask task{&info, info.has_source_world ? nullptr : src, dst};
+    RowTask task{&info, info.has_source_world ? nullptr : src, dst, RowsPerCall(rows_count)};
+    const A_long calls = RowCalls(rows_count, task.rows_per_call);
     switch (format) {
     case PF_PixelFormat_ARGB64: {
         const PF_iterate16Suite2* iterate16 = suites.Iterate16Suite2();
         if (const PF_Iterate8Suite2* rows = DeepRowsSuite(suites, info, dst))
-            return rows->iterate_generic(RowCalls(rows_count), &task, RowWorker16(info));
+            return rows->iterate_generic(calls, &task, RowWorker16(info));
         return iterate16->iterate(in_data, 0, rows_count, src, nullptr, &info, PixelWorker16(info), dst);
     }
     case PF_PixelFormat_ARGB128: {
         const PF_iterateFloatSuite1* iterate_float = suites.IterateFloatSuite1();
         if (const PF_Iterate8Suite2* rows = DeepRowsSuite(suites, info, dst))
-            return rows->iterate_generic(RowCalls(rows_count), &task, RowWorkerFloat(info));
+            return rows->iterate_generic(calls, &task, RowWorkerFloat(info));
         return iterate_float->iterate(in_data, 0, rows_count, src, nullptr, &info, PixelWorkerFloat(info), dst);
     }
     default: {
         const PF_Iterate8Suite2* iterate8 = suites.Iterate8Suite2();
         if (!iterate8->iterate_generic || !dst)
             return iterate8->iterate(in_data, 0, rows_count, src, nullptr, &info, PixelWorker8(info), dst);
-        return iterate8->iterate_generic(RowCalls(rows_count), &task, RowWorker8(info));
+        return iterate8->iterate_generic(calls, &task, RowWorker8(info));
     }
     }
 }

@@ -44,10 +44,11 @@ struct RowTask {
     const GradInfo* info;
     const PF_LayerDef* src;
     PF_LayerDef* dst;
+    A_long rows_per_call;  // at least 1
 };
 
 // The function IteratePixels hands iterate_generic for a render of info at each depth: iteration i paints the
-// rows of dst from i × 8 up to (i + 1) × 8, as many as there are.
+// rows of dst from i × rows_per_call up to (i + 1) × rows_per_call, as many as there are.
 PF_IterateGenericFunc RowWorker8(const GradInfo& info);
 PF_IterateGenericFunc RowWorker16(const GradInfo& info);
 PF_IterateGenericFunc RowWorkerFloat(const GradInfo& info);

@@ -2,11 +2,13 @@
 // rule, and where the source pixel comes from.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <memory>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -252,7 +254,8 @@ TEST(PixelWorkerTest, FlatRegionTablesOnlyWhereTheyApply)
 
 namespace {
 
-// Every row of a w × h world painted by the row worker, and pixel by pixel by the pixel function.
+// Every row of a w × h world painted by the row worker, in blocks of 8 and of 24 rows, and pixel by pixel by the
+// pixel function.
 template <class Pixel, class PixelFunc>
 void ExpectRowsEqualPixels(GradInfo& info, PF_IterateGenericFunc rows_worker, PixelFunc pixel_worker,
                            const std::vector<Pixel>& source, A_long w, A_long h)
@@ -268,16 +271,21 @@ void ExpectRowsEqualPixels(GradInfo& info, PF_IterateGenericFunc rows_worker, Pi
     };
     std::vector<Pixel> src_pixels = source;
     const PF_LayerDef src = world(src_pixels);
-    PF_LayerDef dst = world(by_rows);
-    const RowTask task{&info, &src, &dst};
-    for (A_long i = 0; i * 8 < h; ++i) ASSERT_EQ(rows_worker(const_cast<RowTask*>(&task), 0, i, 0), PF_Err_NONE);
     for (A_long y = 0; y < h; ++y)
         for (A_long x = 0; x < w; ++x) {
             Pixel in = source[static_cast<size_t>(y * w + x)];
             pixel_worker(&info, x, y, &in, &by_pixels[static_cast<size_t>(y * w + x)]);
         }
-    for (size_t i = 0; i < by_rows.size(); ++i)
-        ASSERT_EQ(std::memcmp(&by_rows[i], &by_pixels[i], sizeof(Pixel)), 0) << "pixel " << i % w << ", " << i / w;
+    for (A_long block : {8, 24}) {
+        SCOPED_TRACE("blocks of " + std::to_string(block) + " rows");
+        std::fill(by_rows.begin(), by_rows.end(), Pixel{});
+        PF_LayerDef dst = world(by_rows);
+        const RowTask task{&info, &src, &dst, block};
+        for (A_long i = 0; i * block < h; ++i)
+            ASSERT_EQ(rows_worker(const_cast<RowTask*>(&task), 0, i, 0), PF_Err_NONE);
+        for (size_t i = 0; i < by_rows.size(); ++i)
+            ASSERT_EQ(std::memcmp(&by_rows[i], &by_pixels[i], sizeof(Pixel)), 0) << "pixel " << i % w << ", " << i / w;
+    }
 }
 
 }  // namespace
