@@ -131,18 +131,35 @@ struct PixelPlaceIn {
     V u, v;
 };
 
+// The terms of PixelPlaceAt that depend on the row alone, for a row worker to compute once per row.
+struct PixelRow {
+    double dy, dy_sin, dy_cos;
+};
+
+PILO_PER_PIXEL PixelRow PixelRowOf(int y, const GradInfo& info)
+{
+    const double dy = static_cast<double>(y) + 0.5 - info.center_y;
+    return {dy, dy * info.sin_angle, dy * info.cos_angle};
+}
+
+template <class V>
+PILO_PER_PIXEL PixelPlaceIn<V> PixelPlaceAt(V x, const PixelRow& row, const GradInfo& info)
+{
+    const V dx = x + 0.5 - info.center_x;
+    return {dx, row.dy, dx * info.sin_angle - row.dy_cos, dx * info.cos_angle + row.dy_sin};
+}
+
 template <class V>
 PILO_PER_PIXEL PixelPlaceIn<V> PixelPlaceAt(V x, int y, const GradInfo& info)
 {
-    const V dx = x + 0.5 - info.center_x;
-    const double dy = static_cast<double>(y) + 0.5 - info.center_y;
-    return {dx, dy, dx * info.sin_angle - dy * info.cos_angle, dx * info.cos_angle + dy * info.sin_angle};
+    return PixelPlaceAt(x, PixelRowOf(y, info), info);
 }
 
 // The field of Shape (a ShapeOf value) at the centre of the pixel in column x (as a double: one column, or
-// two for a pair of a shape HasPairField allows) and row y. Linear's depends on the axis coordinate u alone.
-template <int Shape, class V>
-PILO_PER_PIXEL ShapeSampleIn<V> ShapeFieldAt(V x, int y, const GradInfo& info)
+// two for a pair of a shape HasPairField allows) and row y (or its terms). Linear's depends on the axis
+// coordinate u alone.
+template <int Shape, class V, class Row>
+PILO_PER_PIXEL ShapeSampleIn<V> ShapeFieldAt(V x, Row y, const GradInfo& info)
 {
     const auto [dx, dy, u, v] = PixelPlaceAt(x, y, info);
     if constexpr (Shape == GEOMETRY_ELLIPSE)

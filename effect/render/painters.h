@@ -398,10 +398,11 @@ PF_Err FillRows(void* refcon, A_long, A_long i, A_long)
                 const A_long n = std::min(kRun, width - x0);
                 for (A_long y = static_cast<A_long>(top); y < bottom; ++y) {
                     const bool below = y > top;
+                    const PixelRow place_row = PixelRowOf(y, info);
                     PaintRun<Traits, Shape, Repeat, Group, Op>(
                         info, RunSource(TaskSourceRow<Pixel>(task, y), x0, n, local_source), x0, n, y, run,
                         [&](A_long x, A_long k, const Pixel& src0, const Pixel& src1) __attribute__((always_inline)) {
-                            const Lanes2 u = PixelPlaceAt(PairColumns(x), y, info).u;
+                            const Lanes2 u = PixelPlaceAt(PairColumns(x), place_row, info).u;
                             const bool same_source =
                                 below && SamePixel(src0, run_source[k]) && SamePixel(src1, run_source[k + 1]);
                             if (same_source && SameBits(u, run_u + k)) return;
@@ -422,12 +423,13 @@ PF_Err FillRows(void* refcon, A_long, A_long i, A_long)
 #endif
     for (A_long y = static_cast<A_long>(top); y < bottom; ++y) {
         const SourceRow<Pixel> source = TaskSourceRow<Pixel>(task, y);
+        const PixelRow place_row = PixelRowOf(y, info);
         for (A_long x0 = 0; x0 < width; x0 += kRun) {
             const A_long n = std::min(kRun, width - x0);
             const auto pair_step = [&](A_long x, A_long k, const Pixel& src0, const Pixel& src1) __attribute__((always_inline)) {
 #if defined(PILO_HAS_LANES2)
                 if constexpr (PairsAtDepth<Traits, Op>(Shape, Repeat, Group))
-                    PaintPair<Traits, Shape, Repeat, Op>(info, ends, ShapeFieldAt<Shape>(PairColumns(x), y, info), x, y,
+                    PaintPair<Traits, Shape, Repeat, Op>(info, ends, ShapeFieldAt<Shape>(PairColumns(x), place_row, info), x, y,
                                                          src0, src1, run + k);
 #endif
             };
