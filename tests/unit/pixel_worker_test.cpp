@@ -308,7 +308,7 @@ TEST(PixelWorkerTest, RowsKeepThePixelsAboveOnlyWhereTheirInputsAreTheSame)
     info->size = 37;
     info->offset = 0;
     info->inv_size = 1e-30;  // read for the rows alone (and a rate no Linear pixel uses)
-    constexpr A_long kW = 70, kH = 19;  // a run of 64 columns and a short one; blocks of 8 rows and a short one
+    constexpr A_long kW = 70, kH = 19;  // a run of 64 columns and a short one; full and short blocks of rows
     std::vector<PF_Pixel> source8(kW * kH);
     std::vector<PF_PixelFloat> source32(kW * kH);
     for (A_long y = 0; y < kH; ++y)
