@@ -220,18 +220,17 @@ PILO_PER_PIXEL void StorePair(const ComputedPixelIn<Lanes2>& c, PF_PixelFloat* o
     StorePixelFloat(Lane1(c), out + 1);
 }
 
-// Pixels x and x + 1 of row y (src0, src1 their source pixels), PaintPixel's steps with both pixels in the
-// lanes of one register: each lane gets exactly its own pixel's bits. Undithered only. At 8 bits, pixels
-// beyond the ends or not a number in t take PaintSample one at a time, with the t and rate the pair computed
-// for them: the flat-region tables serve them with less work. Deeper, a pair beyond the ends takes its
-// gradient colours from ends (FlatEndsOf).
 // Columns x and x + 1 as doubles.
 PILO_PER_PIXEL Lanes2 PairColumns(A_long x)
 {
     return Lanes2(_mm_set_pd(static_cast<double>(x + 1), static_cast<double>(x)));
 }
 
-// sample: the pair's field (ShapeFieldAt of PairColumns).
+// Pixels x and x + 1 of row y (src0, src1 their source pixels; sample their field, ShapeFieldAt of PairColumns),
+// PaintPixel's steps with both pixels in the lanes of one register: each lane gets exactly its own pixel's bits.
+// Undithered only. At 8 bits, pixels beyond the ends or not a number in t take PaintSample one at a time, with
+// the t and rate the pair computed for them: the flat-region tables serve them with less work. Deeper, a pair
+// beyond the ends takes its gradient colours from ends (FlatEndsOf).
 template <class Traits, int Shape, int Repeat, int Op>
 PILO_PER_PIXEL void PaintPair(const GradInfo& info, const FlatEnds& ends, const ShapeSampleIn<Lanes2>& sample,
                               A_long x, A_long y, const typename Traits::Pixel& src0,
@@ -329,11 +328,12 @@ PILO_PER_PIXEL const Pixel* RunSource(const SourceRow<Pixel>& source, A_long x0,
     return local;
 }
 
-// Pixels x0 up to x0 + n of row y (in: their source pixels) into run: two at a time by pair_step(x, k, src0,
-// src1), for pixels x and x + 1 into run + k, where the pair path serves the render, one at a time otherwise.
+// Pixels x0 up to x0 + n of row y (place_row: its terms, PixelRowOf; in: their source pixels) into run: two at a
+// time by pair_step(x, k, src0, src1), for pixels x and x + 1 into run + k, where the pair path serves the
+// render, one at a time otherwise.
 template <class Traits, int Shape, int Repeat, int Group, int Op, class PairStep>
 PILO_PER_PIXEL void PaintRun(const GradInfo& info, const typename Traits::Pixel* in, A_long x0, A_long n, A_long y,
-                             typename Traits::Pixel* run, PairStep&& pair_step)
+                             const PixelRow& place_row, typename Traits::Pixel* run, PairStep&& pair_step)
 {
     A_long k = 0;
 #if defined(PILO_HAS_LANES2)
@@ -345,7 +345,8 @@ PILO_PER_PIXEL void PaintRun(const GradInfo& info, const typename Traits::Pixel*
 #endif
     for (; k < n; ++k) {
         const A_long x = x0 + k;
-        PaintSample<Traits, Shape, Repeat, Group, Op>(info, x, y, in[k], ShapeFieldOf<Shape>(x, y, info), run + k);
+        PaintSample<Traits, Shape, Repeat, Group, Op>(info, x, y, in[k],
+                                                      ShapeFieldAt<Shape>(static_cast<double>(x), place_row, info), run + k);
     }
 }
 
@@ -390,7 +391,7 @@ PF_Err FillRows(void* refcon, A_long, A_long i, A_long)
         // each other the same t, mostly from the same u. The block is painted a run of columns at a time, row
         // under row: pairs whose source and u, or t, are the bits of the pair above keep the pair above, still
         // in the run, without the rest of the computation.
-        if (std::fabs(info.cos_angle * info.inv_size) < 0x1p-50 && !(std::is_same_v<Pixel, PF_Pixel> && info.dither)) {
+        if (std::fabs(info.cos_angle * info.inv_size) < 0x1p-50 && !info.dither) {
             double run_u[kRun];
             double run_t[kRun];
             Pixel run_source[kRun];
@@ -400,7 +401,7 @@ PF_Err FillRows(void* refcon, A_long, A_long i, A_long)
                     const bool below = y > top;
                     const PixelRow place_row = PixelRowOf(y, info);
                     PaintRun<Traits, Shape, Repeat, Group, Op>(
-                        info, RunSource(TaskSourceRow<Pixel>(task, y), x0, n, local_source), x0, n, y, run,
+                        info, RunSource(TaskSourceRow<Pixel>(task, y), x0, n, local_source), x0, n, y, place_row, run,
                         [&](A_long x, A_long k, const Pixel& src0, const Pixel& src1) __attribute__((always_inline)) {
                             const Lanes2 u = PixelPlaceAt(PairColumns(x), place_row, info).u;
                             const bool same_source =
@@ -433,8 +434,8 @@ PF_Err FillRows(void* refcon, A_long, A_long i, A_long)
                                                          src0, src1, run + k);
 #endif
             };
-            PaintRun<Traits, Shape, Repeat, Group, Op>(info, RunSource(source, x0, n, local_source), x0, n, y, run,
-                                                       pair_step);
+            PaintRun<Traits, Shape, Repeat, Group, Op>(info, RunSource(source, x0, n, local_source), x0, n, y, place_row,
+                                                       run, pair_step);
             copy_out(y, x0, n);
         }
     }

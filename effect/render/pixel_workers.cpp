@@ -107,10 +107,7 @@ const PF_Iterate8Suite2* DeepRowsSuite(AEGP_SuiteHandler& suites, const GradInfo
     return rows && rows->iterate_generic ? rows : nullptr;
 }
 
-}  // namespace
-
-namespace {
-
+// The worker instances for info's shape, repeat mode and compositing.
 ShapeWorkers WorkersOf(const GradInfo& info)
 {
     return WithShape(info.shape, [&]<int Shape>() { return WorkersOfShape<Shape>(info); });
