@@ -226,24 +226,25 @@ PILO_PER_PIXEL Lanes2 PairColumns(A_long x)
     return Lanes2(_mm_set_pd(static_cast<double>(x + 1), static_cast<double>(x)));
 }
 
-// Pixels x and x + 1 of row y (src0, src1 their source pixels; sample their field, ShapeFieldAt of PairColumns),
-// PaintPixel's steps with both pixels in the lanes of one register: each lane gets exactly its own pixel's bits.
-// Undithered only. At 8 bits, pixels beyond the ends or not a number in t take PaintSample one at a time, with
-// the t and rate the pair computed for them: the flat-region tables serve them with less work. Deeper, a pair
-// beyond the ends takes its gradient colours from ends (FlatEndsOf).
+// Pixels x and x + 1 of row y (src0, src1 their source pixels; t their positions, the t of ShapeFieldAt of
+// PairColumns), PaintPixel's steps with both pixels in the lanes of one register: each lane gets exactly its own
+// pixel's bits. Undithered only. At 8 bits, pixels beyond the ends or not a number in t take PaintSample one at a
+// time, with the t the pair computed for them: the flat-region tables serve them with less work. Deeper, a pair
+// beyond the ends takes its gradient colours from ends (FlatEndsOf). These renders smooth no jump, so the
+// sample's rate is never read: a pair carries its t alone.
 template <class Traits, int Shape, int Repeat, int Op>
-PILO_PER_PIXEL void PaintPair(const GradInfo& info, const FlatEnds& ends, const ShapeSampleIn<Lanes2>& sample,
-                              A_long x, A_long y, const typename Traits::Pixel& src0,
-                              const typename Traits::Pixel& src1, typename Traits::Pixel* out)
+PILO_PER_PIXEL void PaintPair(const GradInfo& info, const FlatEnds& ends, Lanes2 t, A_long x, A_long y,
+                              const typename Traits::Pixel& src0, const typename Traits::Pixel& src1,
+                              typename Traits::Pixel* out)
 {
+    static_assert(!HasJumps(Shape, Repeat));
+    const ShapeSampleIn<Lanes2> sample{t, Lanes2(0.0)};
     GradientColorIn<Lanes2> g;
     if (AllLanes(sample.t >= 0.0 && sample.t <= 1.0)) {
         g = GradientColorOfSample<Shape, Repeat, true>(sample, info);
     } else if constexpr (std::is_same_v<typename Traits::Pixel, PF_Pixel>) {
-        PaintSample<Traits, Shape, Repeat, COMPOSITE_SEPARABLE, Op>(info, x, y, src0,
-                                                                    {Lane0(sample.t), Lane0(sample.rate)}, out);
-        PaintSample<Traits, Shape, Repeat, COMPOSITE_SEPARABLE, Op>(info, x + 1, y, src1,
-                                                                    {Lane1(sample.t), Lane1(sample.rate)}, out + 1);
+        PaintSample<Traits, Shape, Repeat, COMPOSITE_SEPARABLE, Op>(info, x, y, src0, {Lane0(t), 0.0}, out);
+        PaintSample<Traits, Shape, Repeat, COMPOSITE_SEPARABLE, Op>(info, x + 1, y, src1, {Lane1(t), 0.0}, out + 1);
         return;
     } else {
         const Mask2 below = sample.t < 0.0;
@@ -317,6 +318,17 @@ constexpr bool PairsAtDepth(int shape, int repeat, int group)
         return std::is_same_v<typename Traits::Pixel, PF_PixelFloat> && Op == BLEND_OP_NORMAL;
 }
 
+// Whether the row worker paints this render's pixels two at a time: the pair path at this depth, undithered
+// (only 8-bit output is dithered).
+template <class Traits, int Shape, int Repeat, int Group, int Op>
+PILO_PER_PIXEL bool PaintsPairs(const GradInfo& info)
+{
+    if constexpr (PairsAtDepth<Traits, Op>(Shape, Repeat, Group))
+        return !(std::is_same_v<typename Traits::Pixel, PF_Pixel> && info.dither);
+    else
+        return false;
+}
+
 // The source pixels of columns x0 up to x0 + n of a row: where the source row holds them all, the row itself;
 // otherwise copied into local with transparent black where it has none. Either way read without asking where
 // each pixel lies.
@@ -337,10 +349,8 @@ PILO_PER_PIXEL void PaintRun(const GradInfo& info, const typename Traits::Pixel*
 {
     A_long k = 0;
 #if defined(PILO_HAS_LANES2)
-    if constexpr (PairsAtDepth<Traits, Op>(Shape, Repeat, Group)) {
-        if (!(std::is_same_v<typename Traits::Pixel, PF_Pixel> && info.dither)) {  // only 8-bit output is dithered
-            for (; k + 1 < n; k += 2) pair_step(x0 + k, k, in[k], in[k + 1]);
-        }
+    if (PaintsPairs<Traits, Shape, Repeat, Group, Op>(info)) {
+        for (; k + 1 < n; k += 2) pair_step(x0 + k, k, in[k], in[k + 1]);
     }
 #endif
     for (; k < n; ++k) {
@@ -410,7 +420,7 @@ PF_Err FillRows(void* refcon, A_long, A_long i, A_long)
                             _mm_storeu_pd(run_u + k, u.v);
                             const ShapeSampleIn<Lanes2> sample = LinearField(u, info);
                             if (same_source && SameBits(sample.t, run_t + k)) return;
-                            PaintPair<Traits, Shape, Repeat, Op>(info, ends, sample, x, y, src0, src1, run + k);
+                            PaintPair<Traits, Shape, Repeat, Op>(info, ends, sample.t, x, y, src0, src1, run + k);
                             _mm_storeu_pd(run_t + k, sample.t.v);
                             run_source[k] = src0;
                             run_source[k + 1] = src1;
@@ -427,11 +437,24 @@ PF_Err FillRows(void* refcon, A_long, A_long i, A_long)
         const PixelRow place_row = PixelRowOf(y, info);
         for (A_long x0 = 0; x0 < width; x0 += kRun) {
             const A_long n = std::min(kRun, width - x0);
+#if defined(PILO_HAS_LANES2)
+            // The pairs' positions first, in a loop of their own: a position is a long chain (for an Ellipse a
+            // square root and a division), and the processor overlaps many of them in a short loop, where with the
+            // painting of each pair in between it overlaps hardly two.
+            alignas(16) double run_t[kRun];
+            if constexpr (PairsAtDepth<Traits, Op>(Shape, Repeat, Group)) {
+                if (PaintsPairs<Traits, Shape, Repeat, Group, Op>(info)) {
+                    Lanes2 columns = PairColumns(x0);
+                    for (A_long k = 0; k + 1 < n; k += 2, columns = columns + 2.0)
+                        _mm_store_pd(run_t + k, ShapeFieldAt<Shape>(columns, place_row, info).t.v);
+                }
+            }
+#endif
             const auto pair_step = [&](A_long x, A_long k, const Pixel& src0, const Pixel& src1) __attribute__((always_inline)) {
 #if defined(PILO_HAS_LANES2)
                 if constexpr (PairsAtDepth<Traits, Op>(Shape, Repeat, Group))
-                    PaintPair<Traits, Shape, Repeat, Op>(info, ends, ShapeFieldAt<Shape>(PairColumns(x), place_row, info), x, y,
-                                                         src0, src1, run + k);
+                    PaintPair<Traits, Shape, Repeat, Op>(info, ends, Lanes2(_mm_load_pd(run_t + k)), x, y, src0, src1,
+                                                         run + k);
 #endif
             };
             PaintRun<Traits, Shape, Repeat, Group, Op>(info, RunSource(source, x0, n, local_source), x0, n, y, place_row,
