@@ -329,6 +329,19 @@ PILO_PER_PIXEL bool PaintsPairs(const GradInfo& info)
         return false;
 }
 
+// Asks the processor to fetch columns x0 up to x0 + n of a row (those it has) into its cache.
+template <class Pixel>
+PILO_PER_PIXEL void FetchRun(const SourceRow<Pixel>& row, A_long x0, A_long n)
+{
+    const int64_t first = std::max<int64_t>(x0, row.first);
+    const int64_t end = std::min<int64_t>(int64_t{x0} + n, row.end);
+    if (first >= end) return;
+    const auto* from = reinterpret_cast<const char*>(row.pixels + (first - row.first));
+    const auto* to = reinterpret_cast<const char*>(row.pixels + (end - row.first));
+    for (const char* p = from; p < to; p += 64) __builtin_prefetch(p);
+    __builtin_prefetch(to - 1);
+}
+
 // The source pixels of columns x0 up to x0 + n of a row: where the source row holds them all, the row itself;
 // otherwise copied into local with transparent black where it has none. Either way read without asking where
 // each pixel lies.
@@ -381,7 +394,8 @@ PF_Err FillRows(void* refcon, A_long, A_long i, A_long)
     // Painted a run at a time into a buffer of the stack and copied out: a store into the world's bytes
     // could alias anything, so what the loop reads from info would be read again after every pixel; the
     // buffer cannot, and the row-invariant terms stay in registers.
-    constexpr A_long kRun = 64;
+    constexpr A_long kRun = 256;
+    constexpr A_long kFetchAhead = 4;  // rows
     Pixel run[kRun];
     Pixel local_source[kRun];  // a run's source pixels where the source row holds only some
     const auto copy_out = [&](A_long y, A_long x0, A_long n) {
@@ -399,33 +413,50 @@ PF_Err FillRows(void* refcon, A_long, A_long i, A_long)
         // Linear t on the axis coordinate u alone. A Linear gradient that runs across the rows, where t changes
         // by less than about 4 units in the last place of 1 from one row to the next, gives the pixels below
         // each other the same t, mostly from the same u. The block is painted a run of columns at a time, row
-        // under row: pairs whose source and u, or t, are the bits of the pair above keep the pair above, still
-        // in the run, without the rest of the computation.
+        // under row: a run whose source pixels and u are all the bits of the run above keeps the run above, still
+        // in the buffer; otherwise pairs whose source and u, or t, are the bits of the pair above keep the pair
+        // above, without the rest of the computation.
         if (std::fabs(info.cos_angle * info.inv_size) < 0x1p-50 && !info.dither) {
-            double run_u[kRun];
-            double run_t[kRun];
-            Pixel run_source[kRun];
+            alignas(16) double row_u[kRun];    // this row's u
+            alignas(16) double above_u[kRun];  // the row above's
+            alignas(16) double above_t[kRun];  // t of the pairs last painted
+            Pixel above_source[kRun];          // the row above's source pixels
             for (A_long x0 = 0; x0 < width; x0 += kRun) {
                 const A_long n = std::min(kRun, width - x0);
                 for (A_long y = static_cast<A_long>(top); y < bottom; ++y) {
                     const bool below = y > top;
                     const PixelRow place_row = PixelRowOf(y, info);
+                    // Going down a column of runs, the processor does not fetch the rows ahead by itself.
+                    if (y + kFetchAhead < bottom) {
+                        FetchRun(TaskSourceRow<Pixel>(task, y + kFetchAhead), x0, n);
+                        FetchRun(SourceRow<Pixel>{reinterpret_cast<const Pixel*>(out_row(y + kFetchAhead)), 0, width}, x0, n);
+                    }
+                    const Pixel* const in = RunSource(TaskSourceRow<Pixel>(task, y), x0, n, local_source);
+                    A_long k = 0;
+                    for (Lanes2 columns = PairColumns(x0); k + 1 < n; k += 2, columns = columns + 2.0)
+                        _mm_store_pd(row_u + k, PixelPlaceAt(columns, place_row, info).u.v);
+                    if (k < n) row_u[k] = PixelPlaceAt(static_cast<double>(x0 + k), place_row, info).u;
+                    const bool same_sources = below && std::memcmp(in, above_source, sizeof(Pixel) * static_cast<size_t>(n)) == 0;
+                    if (same_sources && std::memcmp(row_u, above_u, sizeof(double) * static_cast<size_t>(n)) == 0) {
+                        copy_out(y, x0, n);  // the whole run above, still in run
+                        continue;
+                    }
                     PaintRun<Traits, Shape, Repeat, Group, Op>(
-                        info, RunSource(TaskSourceRow<Pixel>(task, y), x0, n, local_source), x0, n, y, place_row, run,
+                        info, in, x0, n, y, place_row, run,
                         [&](A_long x, A_long k, const Pixel& src0, const Pixel& src1) __attribute__((always_inline)) {
-                            const Lanes2 u = PixelPlaceAt(PairColumns(x), place_row, info).u;
+                            const Lanes2 u(_mm_load_pd(row_u + k));
                             const bool same_source =
-                                below && SamePixel(src0, run_source[k]) && SamePixel(src1, run_source[k + 1]);
-                            if (same_source && SameBits(u, run_u + k)) return;
-                            _mm_storeu_pd(run_u + k, u.v);
+                                same_sources ||
+                                (below && SamePixel(src0, above_source[k]) && SamePixel(src1, above_source[k + 1]));
+                            if (same_source && SameBits(u, above_u + k)) return;
                             const ShapeSampleIn<Lanes2> sample = LinearField(u, info);
-                            if (same_source && SameBits(sample.t, run_t + k)) return;
+                            if (same_source && SameBits(sample.t, above_t + k)) return;
                             PaintPair<Traits, Shape, Repeat, Op>(info, ends, sample.t, x, y, src0, src1, run + k);
-                            _mm_storeu_pd(run_t + k, sample.t.v);
-                            run_source[k] = src0;
-                            run_source[k + 1] = src1;
+                            _mm_store_pd(above_t + k, sample.t.v);
                         });
                     copy_out(y, x0, n);
+                    std::memcpy(above_u, row_u, sizeof(double) * static_cast<size_t>(n));
+                    if (!same_sources) std::memcpy(above_source, in, sizeof(Pixel) * static_cast<size_t>(n));
                 }
             }
             return PF_Err_NONE;
