@@ -394,7 +394,7 @@ PF_Err FillRows(void* refcon, A_long, A_long i, A_long)
     // Painted a run at a time into a buffer of the stack and copied out: a store into the world's bytes
     // could alias anything, so what the loop reads from info would be read again after every pixel; the
     // buffer cannot, and the row-invariant terms stay in registers.
-    constexpr A_long kRun = 256;
+    constexpr A_long kRun = 64;
     constexpr A_long kFetchAhead = 4;  // rows
     Pixel run[kRun];
     Pixel local_source[kRun];  // a run's source pixels where the source row holds only some
@@ -417,12 +417,17 @@ PF_Err FillRows(void* refcon, A_long, A_long i, A_long)
         // in the buffer; otherwise pairs whose source and u, or t, are the bits of the pair above keep the pair
         // above, without the rest of the computation.
         if (std::fabs(info.cos_angle * info.inv_size) < 0x1p-50 && !info.dither) {
-            alignas(16) double row_u[kRun];    // this row's u
-            alignas(16) double above_u[kRun];  // the row above's
-            alignas(16) double above_t[kRun];  // t of the pairs last painted
-            Pixel above_source[kRun];          // the row above's source pixels
-            for (A_long x0 = 0; x0 < width; x0 += kRun) {
-                const A_long n = std::min(kRun, width - x0);
+            // Wider runs than elsewhere: fewer, longer reads down each column of runs.
+            constexpr A_long kStrip = 256;
+            Pixel strip[kStrip];
+            Pixel strip_source[kStrip];          // a run's source pixels where the source row holds only some
+            alignas(16) double row_u[kStrip];    // this row's u
+            alignas(16) double above_u[kStrip];  // the row above's
+            alignas(16) double above_t[kStrip];  // t of the pairs last painted
+            Pixel above_source[kStrip];          // the row above's source pixels
+            for (A_long x0 = 0; x0 < width; x0 += kStrip) {
+                const A_long n = std::min(kStrip, width - x0);
+                const size_t run_bytes = sizeof(Pixel) * static_cast<size_t>(n);
                 for (A_long y = static_cast<A_long>(top); y < bottom; ++y) {
                     const bool below = y > top;
                     const PixelRow place_row = PixelRowOf(y, info);
@@ -431,18 +436,18 @@ PF_Err FillRows(void* refcon, A_long, A_long i, A_long)
                         FetchRun(TaskSourceRow<Pixel>(task, y + kFetchAhead), x0, n);
                         FetchRun(SourceRow<Pixel>{reinterpret_cast<const Pixel*>(out_row(y + kFetchAhead)), 0, width}, x0, n);
                     }
-                    const Pixel* const in = RunSource(TaskSourceRow<Pixel>(task, y), x0, n, local_source);
-                    A_long k = 0;
-                    for (Lanes2 columns = PairColumns(x0); k + 1 < n; k += 2, columns = columns + 2.0)
-                        _mm_store_pd(row_u + k, PixelPlaceAt(columns, place_row, info).u.v);
-                    if (k < n) row_u[k] = PixelPlaceAt(static_cast<double>(x0 + k), place_row, info).u;
-                    const bool same_sources = below && std::memcmp(in, above_source, sizeof(Pixel) * static_cast<size_t>(n)) == 0;
+                    const Pixel* const in = RunSource(TaskSourceRow<Pixel>(task, y), x0, n, strip_source);
+                    A_long i = 0;
+                    for (Lanes2 columns = PairColumns(x0); i + 1 < n; i += 2, columns = columns + 2.0)
+                        _mm_store_pd(row_u + i, PixelPlaceAt(columns, place_row, info).u.v);
+                    if (i < n) row_u[i] = PixelPlaceAt(static_cast<double>(x0 + i), place_row, info).u;
+                    const bool same_sources = below && std::memcmp(in, above_source, run_bytes) == 0;
                     if (same_sources && std::memcmp(row_u, above_u, sizeof(double) * static_cast<size_t>(n)) == 0) {
-                        copy_out(y, x0, n);  // the whole run above, still in run
+                        std::memcpy(out_row(y) + sizeof(Pixel) * static_cast<size_t>(x0), strip, run_bytes);  // the run above
                         continue;
                     }
                     PaintRun<Traits, Shape, Repeat, Group, Op>(
-                        info, in, x0, n, y, place_row, run,
+                        info, in, x0, n, y, place_row, strip,
                         [&](A_long x, A_long k, const Pixel& src0, const Pixel& src1) __attribute__((always_inline)) {
                             const Lanes2 u(_mm_load_pd(row_u + k));
                             const bool same_source =
@@ -451,12 +456,12 @@ PF_Err FillRows(void* refcon, A_long, A_long i, A_long)
                             if (same_source && SameBits(u, above_u + k)) return;
                             const ShapeSampleIn<Lanes2> sample = LinearField(u, info);
                             if (same_source && SameBits(sample.t, above_t + k)) return;
-                            PaintPair<Traits, Shape, Repeat, Op>(info, ends, sample.t, x, y, src0, src1, run + k);
+                            PaintPair<Traits, Shape, Repeat, Op>(info, ends, sample.t, x, y, src0, src1, strip + k);
                             _mm_store_pd(above_t + k, sample.t.v);
                         });
-                    copy_out(y, x0, n);
+                    std::memcpy(out_row(y) + sizeof(Pixel) * static_cast<size_t>(x0), strip, run_bytes);
                     std::memcpy(above_u, row_u, sizeof(double) * static_cast<size_t>(n));
-                    if (!same_sources) std::memcpy(above_source, in, sizeof(Pixel) * static_cast<size_t>(n));
+                    if (!same_sources) std::memcpy(above_source, in, run_bytes);
                 }
             }
             return PF_Err_NONE;
