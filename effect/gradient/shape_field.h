@@ -142,11 +142,32 @@ PILO_PER_PIXEL PixelRow PixelRowOf(int y, const GradInfo& info)
     return {dy, dy * info.sin_angle, dy * info.cos_angle};
 }
 
+// The axis coordinate u of PixelPlaceAt from its two terms: the column's (ColumnAxisTerm) and the row's.
+template <class V>
+PILO_PER_PIXEL V AxisCoordinate(V column_term, const PixelRow& row)
+{
+    return column_term - row.dy_cos;
+}
+
+// The term of the axis coordinate that depends on the column alone, dx × sin.
+template <class V>
+PILO_PER_PIXEL V ColumnAxisTerm(V dx, const GradInfo& info)
+{
+    return dx * info.sin_angle;
+}
+
+// The offset of column x (as a double: one column, or two for a pair) from the gradient's centre.
+template <class V>
+PILO_PER_PIXEL V ColumnOffset(V x, const GradInfo& info)
+{
+    return x + 0.5 - info.center_x;
+}
+
 template <class V>
 PILO_PER_PIXEL PixelPlaceIn<V> PixelPlaceAt(V x, const PixelRow& row, const GradInfo& info)
 {
-    const V dx = x + 0.5 - info.center_x;
-    return {dx, row.dy, dx * info.sin_angle - row.dy_cos, dx * info.cos_angle + row.dy_sin};
+    const V dx = ColumnOffset(x, info);
+    return {dx, row.dy, AxisCoordinate(ColumnAxisTerm(dx, info), row), dx * info.cos_angle + row.dy_sin};
 }
 
 template <class V>

@@ -420,14 +420,21 @@ PF_Err FillRows(void* refcon, A_long, A_long i, A_long)
             // Wider runs than elsewhere: fewer, longer reads down each column of runs.
             constexpr A_long kStrip = 256;
             Pixel strip[kStrip];
-            Pixel strip_source[kStrip];          // a run's source pixels where the source row holds only some
-            alignas(16) double row_u[kStrip];    // this row's u
-            alignas(16) double above_u[kStrip];  // the row above's
-            alignas(16) double above_t[kStrip];  // t of the pairs last painted
-            Pixel above_source[kStrip];          // the row above's source pixels
+            Pixel strip_source[kStrip];            // a run's source pixels where the source row holds only some
+            alignas(16) double column_u[kStrip];   // the columns' terms of u
+            alignas(16) double row_u[kStrip];      // this row's u
+            alignas(16) double above_u[kStrip]{};  // the row above's
+            alignas(16) double above_t[kStrip];    // t of the pairs last painted
+            Pixel above_source[kStrip];            // the row above's source pixels
             for (A_long x0 = 0; x0 < width; x0 += kStrip) {
                 const A_long n = std::min(kStrip, width - x0);
                 const size_t run_bytes = sizeof(Pixel) * static_cast<size_t>(n);
+                // u is the column's term less the row's: the column's is computed once for the whole block.
+                A_long pairs_end = 0;
+                for (Lanes2 columns = PairColumns(x0); pairs_end + 1 < n; pairs_end += 2, columns = columns + 2.0)
+                    _mm_store_pd(column_u + pairs_end, ColumnAxisTerm(ColumnOffset(columns, info), info).v);
+                if (pairs_end < n)
+                    column_u[pairs_end] = ColumnAxisTerm(ColumnOffset(static_cast<double>(x0 + pairs_end), info), info);
                 for (A_long y = static_cast<A_long>(top); y < bottom; ++y) {
                     const bool below = y > top;
                     const PixelRow place_row = PixelRowOf(y, info);
@@ -437,12 +444,20 @@ PF_Err FillRows(void* refcon, A_long, A_long i, A_long)
                         FetchRun(SourceRow<Pixel>{reinterpret_cast<const Pixel*>(out_row(y + kFetchAhead)), 0, width}, x0, n);
                     }
                     const Pixel* const in = RunSource(TaskSourceRow<Pixel>(task, y), x0, n, strip_source);
-                    A_long i = 0;
-                    for (Lanes2 columns = PairColumns(x0); i + 1 < n; i += 2, columns = columns + 2.0)
-                        _mm_store_pd(row_u + i, PixelPlaceAt(columns, place_row, info).u.v);
-                    if (i < n) row_u[i] = PixelPlaceAt(static_cast<double>(x0 + i), place_row, info).u;
+                    // This row's u, and whether each is the bits of the one above.
+                    __m128i u_changes = _mm_setzero_si128();
+                    for (A_long i = 0; i < pairs_end; i += 2) {
+                        const Lanes2 u = AxisCoordinate(Lanes2(_mm_load_pd(column_u + i)), place_row);
+                        _mm_store_pd(row_u + i, u.v);
+                        u_changes = _mm_or_si128(u_changes, _mm_castpd_si128(_mm_xor_pd(u.v, _mm_load_pd(above_u + i))));
+                    }
+                    bool same_u = _mm_movemask_epi8(_mm_cmpeq_epi8(u_changes, _mm_setzero_si128())) == 0xFFFF;
+                    if (pairs_end < n) {
+                        row_u[pairs_end] = AxisCoordinate(column_u[pairs_end], place_row);
+                        same_u = same_u && std::memcmp(row_u + pairs_end, above_u + pairs_end, sizeof(double)) == 0;
+                    }
                     const bool same_sources = below && std::memcmp(in, above_source, run_bytes) == 0;
-                    if (same_sources && std::memcmp(row_u, above_u, sizeof(double) * static_cast<size_t>(n)) == 0) {
+                    if (same_sources && same_u) {
                         std::memcpy(out_row(y) + sizeof(Pixel) * static_cast<size_t>(x0), strip, run_bytes);  // the run above
                         continue;
                     }
