@@ -446,10 +446,10 @@ PF_Err FillRows(void* refcon, A_long, A_long i, A_long)
                     const Pixel* const in = RunSource(TaskSourceRow<Pixel>(task, y), x0, n, strip_source);
                     // This row's u, and whether each is the bits of the one above.
                     __m128i u_changes = _mm_setzero_si128();
-                    for (A_long i = 0; i < pairs_end; i += 2) {
-                        const Lanes2 u = AxisCoordinate(Lanes2(_mm_load_pd(column_u + i)), place_row);
-                        _mm_store_pd(row_u + i, u.v);
-                        u_changes = _mm_or_si128(u_changes, _mm_castpd_si128(_mm_xor_pd(u.v, _mm_load_pd(above_u + i))));
+                    for (A_long c = 0; c < pairs_end; c += 2) {
+                        const Lanes2 u = AxisCoordinate(Lanes2(_mm_load_pd(column_u + c)), place_row);
+                        _mm_store_pd(row_u + c, u.v);
+                        u_changes = _mm_or_si128(u_changes, _mm_castpd_si128(_mm_xor_pd(u.v, _mm_load_pd(above_u + c))));
                     }
                     bool same_u = _mm_movemask_epi8(_mm_cmpeq_epi8(u_changes, _mm_setzero_si128())) == 0xFFFF;
                     if (pairs_end < n) {
