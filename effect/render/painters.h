@@ -398,12 +398,13 @@ PF_Err FillRows(void* refcon, A_long, A_long i, A_long)
     constexpr A_long kFetchAhead = 4;  // rows
     Pixel run[kRun];
     Pixel local_source[kRun];  // a run's source pixels where the source row holds only some
-    const auto copy_out = [&](A_long y, A_long x0, A_long n) {
+    // Pixels x0 up to x0 + n of output row y from a buffer (run, or a kept-row strip).
+    const auto copy_out = [&](A_long y, A_long x0, A_long n, const Pixel* from) {
         std::byte* const to = out_row(y) + sizeof(Pixel) * static_cast<size_t>(x0);
         if (n == kRun)
-            std::memcpy(to, run, sizeof run);  // a copy of known size, without a call
+            std::memcpy(to, from, sizeof run);  // a copy of known size, without a call
         else
-            std::memcpy(to, run, sizeof(Pixel) * static_cast<size_t>(n));
+            std::memcpy(to, from, sizeof(Pixel) * static_cast<size_t>(n));
     };
     FlatEnds ends{};
     if constexpr (PairsAtDepth<Traits, Op>(Shape, Repeat, Group) && !std::is_same_v<Pixel, PF_Pixel>) ends = FlatEndsOf<Shape, Repeat>(info);
@@ -458,7 +459,7 @@ PF_Err FillRows(void* refcon, A_long, A_long i, A_long)
                     }
                     const bool same_sources = below && std::memcmp(in, above_source, run_bytes) == 0;
                     if (same_sources && same_u) {
-                        std::memcpy(out_row(y) + sizeof(Pixel) * static_cast<size_t>(x0), strip, run_bytes);  // the run above
+                        copy_out(y, x0, n, strip);  // the run above
                         continue;
                     }
                     PaintRun<Traits, Shape, Repeat, Group, Op>(
@@ -474,7 +475,7 @@ PF_Err FillRows(void* refcon, A_long, A_long i, A_long)
                             PaintPair<Traits, Shape, Repeat, Op>(info, ends, sample.t, x, y, src0, src1, strip + k);
                             _mm_store_pd(above_t + k, sample.t.v);
                         });
-                    std::memcpy(out_row(y) + sizeof(Pixel) * static_cast<size_t>(x0), strip, run_bytes);
+                    copy_out(y, x0, n, strip);
                     std::memcpy(above_u, row_u, sizeof(double) * static_cast<size_t>(n));
                     if (!same_sources) std::memcpy(above_source, in, run_bytes);
                 }
@@ -510,7 +511,7 @@ PF_Err FillRows(void* refcon, A_long, A_long i, A_long)
             };
             PaintRun<Traits, Shape, Repeat, Group, Op>(info, RunSource(source, x0, n, local_source), x0, n, y, place_row,
                                                        run, pair_step);
-            copy_out(y, x0, n);
+            copy_out(y, x0, n, run);
         }
     }
     return PF_Err_NONE;
