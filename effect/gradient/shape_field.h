@@ -142,7 +142,8 @@ PILO_PER_PIXEL PixelRow PixelRowOf(int y, const GradInfo& info)
     return {dy, dy * info.sin_angle, dy * info.cos_angle};
 }
 
-// The axis coordinate u of PixelPlaceAt from its two terms: the column's (ColumnAxisTerm) and the row's.
+// The axis coordinate u of PixelPlaceAt from its two terms: the column's (ColumnAxisTerm) and the row's. The row
+// worker of a Linear gradient relies on u, and LinearField's t, being monotonic in the row (PixelRowOf).
 template <class V>
 PILO_PER_PIXEL V AxisCoordinate(V column_term, const PixelRow& row)
 {

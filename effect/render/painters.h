@@ -373,6 +373,35 @@ PILO_PER_PIXEL void PaintRun(const GradInfo& info, const typename Traits::Pixel*
     }
 }
 
+#if defined(PILO_HAS_LANES2)
+// Whether each of n columns (column_u: their terms of u, ColumnAxisTerm) has one Linear t, the same number other
+// than zero, in rows first and last, which is then every row's between them; the pairs' t into t.
+PILO_PER_PIXEL bool OneLinearTInRows(const double* column_u, A_long n, const PixelRow& first, const PixelRow& last,
+                                     const GradInfo& info, double* t)
+{
+    const __m128d zero = _mm_setzero_pd();
+    __m128i changes = _mm_setzero_si128();
+    __m128d unusable = zero;
+    A_long c = 0;
+    for (; c + 1 < n; c += 2) {
+        const Lanes2 u(_mm_load_pd(column_u + c));
+        const __m128d t_first = LinearField(AxisCoordinate(u, first), info).t.v;
+        const __m128d t_last = LinearField(AxisCoordinate(u, last), info).t.v;
+        _mm_store_pd(t + c, t_first);
+        changes = _mm_or_si128(changes, _mm_castpd_si128(_mm_xor_pd(t_first, t_last)));
+        unusable = _mm_or_pd(unusable, _mm_or_pd(_mm_cmpunord_pd(t_first, t_first), _mm_cmpeq_pd(t_first, zero)));
+    }
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(changes, _mm_setzero_si128())) != 0xFFFF || _mm_movemask_pd(unusable) != 0)
+        return false;
+    if (c < n) {
+        const double t_first = LinearField(AxisCoordinate(column_u[c], first), info).t;
+        const double t_last = LinearField(AxisCoordinate(column_u[c], last), info).t;
+        if (!(t_first == t_last) || t_first == 0.0) return false;
+    }
+    return true;
+}
+#endif
+
 // Rows i × rows_per_call up to (i + 1) × rows_per_call of the task's output, pixel by pixel as the iterate suite
 // would pair them: the input is the task's src pixel at the same position, transparent black beyond src. One
 // call per block of rows lets the compiler keep what does not change along a row out of the loop; every pixel
@@ -426,6 +455,7 @@ PF_Err FillRows(void* refcon, A_long, A_long i, A_long)
             alignas(16) double row_u[kStrip];      // this row's u
             alignas(16) double above_u[kStrip]{};  // the row above's
             alignas(16) double above_t[kStrip];    // t of the pairs last painted
+            alignas(16) double block_t[kStrip];    // the columns' t, where it is the same in all the block's rows
             Pixel above_source[kStrip];            // the row above's source pixels
             for (A_long x0 = 0; x0 < width; x0 += kStrip) {
                 const A_long n = std::min(kStrip, width - x0);
@@ -436,6 +466,12 @@ PF_Err FillRows(void* refcon, A_long, A_long i, A_long)
                     _mm_store_pd(column_u + pairs_end, ColumnAxisTerm(ColumnOffset(columns, info), info).v);
                 if (pairs_end < n)
                     column_u[pairs_end] = ColumnAxisTerm(ColumnOffset(static_cast<double>(x0 + pairs_end), info), info);
+                // The row's term of u is monotonic in the row, u in that term and a Linear t in u, each step one
+                // rounded operation: where every column's t is the same number in the block's first and last rows,
+                // it is in every row between, and the rows differ by their source pixels alone. Not a number and
+                // zero (whose sign could differ between) are left to the row by row path.
+                const bool one_t = OneLinearTInRows(column_u, n, PixelRowOf(static_cast<A_long>(top), info),
+                                                    PixelRowOf(bottom - 1, info), info, block_t);
                 for (A_long y = static_cast<A_long>(top); y < bottom; ++y) {
                     const bool below = y > top;
                     const PixelRow place_row = PixelRowOf(y, info);
@@ -445,6 +481,23 @@ PF_Err FillRows(void* refcon, A_long, A_long i, A_long)
                         FetchRun(SourceRow<Pixel>{reinterpret_cast<const Pixel*>(out_row(y + kFetchAhead)), 0, width}, x0, n);
                     }
                     const Pixel* const in = RunSource(TaskSourceRow<Pixel>(task, y), x0, n, strip_source);
+                    if (one_t) {
+                        if (below && std::memcmp(in, above_source, run_bytes) == 0) {
+                            copy_out(y, x0, n, strip);  // the run above
+                            continue;
+                        }
+                        PaintRun<Traits, Shape, Repeat, Group, Op>(
+                            info, in, x0, n, y, place_row, strip,
+                            [&](A_long x, A_long k, const Pixel& src0, const Pixel& src1) __attribute__((always_inline)) {
+                                if (below && SamePixel(src0, above_source[k]) && SamePixel(src1, above_source[k + 1]))
+                                    return;
+                                PaintPair<Traits, Shape, Repeat, Op>(info, ends, Lanes2(_mm_load_pd(block_t + k)), x, y,
+                                                                     src0, src1, strip + k);
+                            });
+                        copy_out(y, x0, n, strip);
+                        std::memcpy(above_source, in, run_bytes);
+                        continue;
+                    }
                     // This row's u, and whether each is the bits of the one above.
                     __m128i u_changes = _mm_setzero_si128();
                     for (A_long c = 0; c < pairs_end; c += 2) {
