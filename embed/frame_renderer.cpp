@@ -47,10 +47,8 @@ void FrameRenderer::SetLayer(A_long width, A_long height, PF_RationalScale downs
                                     std::to_string(frame.height) + " cannot be rendered");
     if (frame.width == frame_width_ && frame.height == frame_height_ && layer_) return;
     layer_.reset();
-    output_.reset();
     frame_width_ = frame_height_ = 0;
     layer_.emplace(frame.width, frame.height, 8);
-    output_.emplace(frame.width, frame.height, 8);
     frame_width_ = frame.width;
     frame_height_ = frame.height;
 }
@@ -60,15 +58,21 @@ FrameOutcome FrameRenderer::Render(double seconds, const uint32_t* in, uint32_t*
 {
     FrameOutcome outcome;
     const size_t count = static_cast<size_t>(frame_width_) * static_cast<size_t>(frame_height_);
+    const size_t width = static_cast<size_t>(frame_width_);
     std::string failure;
+    bool out_touched = false;  // the effect was given out to render into
     try {
         if (!layer_) throw std::logic_error("no layer size was set");
-        const size_t width = static_cast<size_t>(frame_width_);
         ConvertRows(*host_, frame_height_, [&](A_long y) { RgbaToArgb(in + width * y, layer_->row(y), width); });
         host_->SetTime(seconds);
+        // The effect renders straight into the caller's frame, which then turns from ARGB to RGBA where it is:
+        // one frame's memory less to pass through.
+        World output = World::Over(reinterpret_cast<std::byte*>(out), frame_width_, frame_height_, 8,
+                                   static_cast<A_long>(width * 4));
         RenderOptions options;
         options.lend_layer = true;
-        options.output_world = &*output_;
+        options.output_world = &output;
+        out_touched = true;
         const SmartRenderResult result = Renderer(*host_, *layer_, options).SmartWhole();
         outcome.rendered =
             result.pre_render_err == PF_Err_NONE && result.render_err == PF_Err_NONE && result.wrote_output_world;
@@ -83,12 +87,11 @@ FrameOutcome FrameRenderer::Render(double seconds, const uint32_t* in, uint32_t*
         outcome.rendered = false;
     }
     if (outcome.rendered)
-        ConvertRows(*host_, frame_height_, [&](A_long y) {
-            const size_t width = static_cast<size_t>(frame_width_);
-            ArgbToRgba(output_->row(y), out + width * y, width);
-        });
+        ConvertRows(*host_, frame_height_, [&](A_long y) { ArgbToRgbaInPlace(out + width * y, width); });
+    else if (out_touched)  // the frame passes unchanged: back from the layer, which holds it whole (in may be out)
+        ConvertRows(*host_, frame_height_, [&](A_long y) { ArgbToRgba(layer_->row(y), out + width * y, width); });
     else if (out != in)
-        std::memcpy(out, in, count * 4);  // the frame passes unchanged
+        std::memcpy(out, in, count * 4);
     // The books are a check kept beside the work: without memory for the words, the frame still counts.
     try {
         BalanceSheet& balance = host_->balance();

@@ -1,6 +1,6 @@
 // Renders RGBA8888 frames through one host instance of the linked-in effect: the layer's size and
-// downsampling, the two worlds it renders from and into (made again only when the frame size changes), and
-// the smart render between them. Not shared between threads: a caller renders concurrently with several.
+// downsampling, the world it renders from (made again only when the frame size changes), and the smart render
+// from it into the caller's frame. Not shared between threads: a caller renders concurrently with several.
 #pragma once
 
 #include <cstdint>
@@ -36,7 +36,7 @@ public:
     A_long frame_height() const { return frame_height_; }
 
     // One frame at `seconds` (see UsableSeconds); `in` and `out` hold frame_width × frame_height pixels and
-    // may be the same buffer. A frame that cannot be rendered, for whatever reason (the host's own work
+    // may be the same buffer. The effect renders into `out` itself. A frame that cannot be rendered, for whatever reason (the host's own work
     // throwing among them), passes unchanged.
     FrameOutcome Render(double seconds, const uint32_t* in, uint32_t* out) noexcept;
 
@@ -44,7 +44,6 @@ private:
     std::unique_ptr<Host> host_;
     A_long frame_width_ = 0, frame_height_ = 0;
     std::optional<World> layer_;
-    std::optional<World> output_;
 };
 
 }  // namespace pilo::embed

@@ -189,6 +189,27 @@ World::World(A_long width, A_long height, int depth, A_long row_padding) : depth
     Register();
 }
 
+World World::Over(std::byte* pixels, A_long width, A_long height, int depth, A_long rowbytes)
+{
+    return World(pixels, width, height, depth, rowbytes);
+}
+
+World::World(std::byte* pixels, A_long width, A_long height, int depth, A_long rowbytes) : depth_(depth)
+{
+    CheckDepth(depth);
+    if (!pixels || width < 1 || height < 1 || rowbytes < int64_t{width} * BytesPerPixel(depth))
+        throw std::invalid_argument("the pixels cannot hold the world");
+    row_padding_ = rowbytes - width * BytesPerPixel(depth);
+    def_.world_flags = PF_WorldFlag_WRITEABLE | (depth == 16 ? PF_WorldFlag_DEEP : 0);
+    def_.data = pixels;
+    def_.rowbytes = rowbytes;
+    def_.width = width;
+    def_.height = height;
+    def_.extent_hint = PF_LRect{0, 0, width, height};
+    def_.pix_aspect_ratio = PF_RationalScale{1, 1};
+    Register();
+}
+
 World::~World()
 {
     Unregister();
@@ -228,12 +249,12 @@ World& World::operator=(World&& other) noexcept
 
 void World::Register()
 {
-    if (storage_) WorldRegistry::Instance().Add(def_.data, this);
+    if (def_.data) WorldRegistry::Instance().Add(def_.data, this);
 }
 
 void World::Unregister()
 {
-    if (storage_) WorldRegistry::Instance().Remove(def_.data, this);
+    if (def_.data) WorldRegistry::Instance().Remove(def_.data, this);
 }
 
 const World* World::Find(const PF_LayerDef* def)

@@ -25,6 +25,9 @@ class World {
 public:
     // row_padding: extra bytes at the end of every row (a multiple of the channel size), filled with sentinels.
     World(A_long width, A_long height, int depth, A_long row_padding = 0);
+    // A world over pixels the caller owns and keeps alive longer than the world: packed rows of rowbytes
+    // bytes, no guard bands, the pixels as they are.
+    static World Over(std::byte* pixels, A_long width, A_long height, int depth, A_long rowbytes);
     ~World();
     World(World&& other) noexcept;
     World& operator=(World&& other) noexcept;
@@ -74,6 +77,7 @@ public:
     static const World* Find(const PF_LayerDef* def);
 
 private:
+    World(std::byte* pixels, A_long width, A_long height, int depth, A_long rowbytes);
     std::byte* base() { return static_cast<std::byte*>(def_.data); }
     const std::byte* base() const { return static_cast<const std::byte*>(def_.data); }
     void CheckPixelType(size_t size) const;

@@ -72,7 +72,8 @@ size_t Count(const std::string& text, const std::string& part)
 
 // Every allocation a frame makes refused in turn. The effect renders on where it can (without its pre-render
 // data it renders with a transparent source, as the host's fault campaign holds it to); otherwise the frame
-// passes unchanged. Either way every pixel of the host's frame is written.
+// passes unchanged. Either way every pixel of the host's frame is written, also where the host gives one frame
+// as both the input and the output.
 TEST(Frei0rInstance, AFrameItCannotRenderPassesUnchangedAndSaysSoOnce)
 {
     constexpr unsigned kWidth = 24, kHeight = 10;
@@ -110,6 +111,21 @@ TEST(Frei0rInstance, AFrameItCannotRenderPassesUnchangedAndSaysSoOnce)
             EXPECT_EQ(std::count(out.begin(), out.end(), kUnwritten), 0);
         }
         EXPECT_EQ(again, expected);
+
+        // The same with one frame for both: the effect renders into it, and a frame it cannot render must come
+        // back whole all the same.
+        Instance in_place(TheEffect(), kWidth, kHeight);
+        std::vector<uint32_t> both = in;
+        testing::internal::CaptureStderr();
+        t_allocations_left = n;
+        in_place.Update(0.5, both.data(), both.data());
+        t_allocations_left = -1;
+        if (Count(testing::internal::GetCapturedStderr(), "passes unchanged") > 0) {
+            EXPECT_EQ(both, in);
+        }
+        both = in;
+        in_place.Update(0.5, both.data(), both.data());
+        EXPECT_EQ(both, expected);
     }
     EXPECT_GT(passed, 0);
 }
