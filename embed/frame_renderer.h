@@ -36,8 +36,8 @@ public:
     A_long frame_height() const { return frame_height_; }
 
     // One frame at `seconds` (see UsableSeconds); `in` and `out` hold frame_width × frame_height pixels and
-    // may be the same buffer. The effect renders into `out` itself. A frame that cannot be rendered, for whatever reason (the host's own work
-    // throwing among them), passes unchanged.
+    // may be the same buffer. The effect renders into `out` itself. A frame that cannot be rendered, for
+    // whatever reason (the host's own work throwing among them), passes unchanged.
     FrameOutcome Render(double seconds, const uint32_t* in, uint32_t* out) noexcept;
 
 private:

@@ -481,55 +481,53 @@ PF_Err FillRows(void* refcon, A_long, A_long i, A_long)
                         FetchRun(SourceRow<Pixel>{reinterpret_cast<const Pixel*>(out_row(y + kFetchAhead)), 0, width}, x0, n);
                     }
                     const Pixel* const in = RunSource(TaskSourceRow<Pixel>(task, y), x0, n, strip_source);
-                    if (one_t) {
-                        if (below && std::memcmp(in, above_source, run_bytes) == 0) {
-                            copy_out(y, x0, n, strip);  // the run above
-                            continue;
-                        }
-                        PaintRun<Traits, Shape, Repeat, Group, Op>(
-                            info, in, x0, n, y, place_row, strip,
-                            [&](A_long x, A_long k, const Pixel& src0, const Pixel& src1) __attribute__((always_inline)) {
-                                if (below && SamePixel(src0, above_source[k]) && SamePixel(src1, above_source[k + 1]))
-                                    return;
-                                PaintPair<Traits, Shape, Repeat, Op>(info, ends, Lanes2(_mm_load_pd(block_t + k)), x, y,
-                                                                     src0, src1, strip + k);
-                            });
-                        copy_out(y, x0, n, strip);
-                        std::memcpy(above_source, in, run_bytes);
-                        continue;
-                    }
-                    // This row's u, and whether each is the bits of the one above.
-                    __m128i u_changes = _mm_setzero_si128();
-                    for (A_long c = 0; c < pairs_end; c += 2) {
-                        const Lanes2 u = AxisCoordinate(Lanes2(_mm_load_pd(column_u + c)), place_row);
-                        _mm_store_pd(row_u + c, u.v);
-                        u_changes = _mm_or_si128(u_changes, _mm_castpd_si128(_mm_xor_pd(u.v, _mm_load_pd(above_u + c))));
-                    }
-                    bool same_u = _mm_movemask_epi8(_mm_cmpeq_epi8(u_changes, _mm_setzero_si128())) == 0xFFFF;
-                    if (pairs_end < n) {
-                        row_u[pairs_end] = AxisCoordinate(column_u[pairs_end], place_row);
-                        same_u = same_u && std::memcmp(row_u + pairs_end, above_u + pairs_end, sizeof(double)) == 0;
-                    }
                     const bool same_sources = below && std::memcmp(in, above_source, run_bytes) == 0;
+                    // Whether this row's u are all the bits of the row above's; rows sharing one t need none.
+                    bool same_u = one_t;
+                    if (!one_t) {
+                        __m128i u_changes = _mm_setzero_si128();
+                        for (A_long c = 0; c < pairs_end; c += 2) {
+                            const Lanes2 u = AxisCoordinate(Lanes2(_mm_load_pd(column_u + c)), place_row);
+                            _mm_store_pd(row_u + c, u.v);
+                            u_changes =
+                                _mm_or_si128(u_changes, _mm_castpd_si128(_mm_xor_pd(u.v, _mm_load_pd(above_u + c))));
+                        }
+                        same_u = _mm_movemask_epi8(_mm_cmpeq_epi8(u_changes, _mm_setzero_si128())) == 0xFFFF;
+                        if (pairs_end < n) {
+                            row_u[pairs_end] = AxisCoordinate(column_u[pairs_end], place_row);
+                            same_u = same_u && std::memcmp(row_u + pairs_end, above_u + pairs_end, sizeof(double)) == 0;
+                        }
+                    }
                     if (same_sources && same_u) {
                         copy_out(y, x0, n, strip);  // the run above
                         continue;
                     }
-                    PaintRun<Traits, Shape, Repeat, Group, Op>(
-                        info, in, x0, n, y, place_row, strip,
-                        [&](A_long x, A_long k, const Pixel& src0, const Pixel& src1) __attribute__((always_inline)) {
-                            const Lanes2 u(_mm_load_pd(row_u + k));
-                            const bool same_source =
-                                same_sources ||
-                                (below && SamePixel(src0, above_source[k]) && SamePixel(src1, above_source[k + 1]));
-                            if (same_source && SameBits(u, above_u + k)) return;
-                            const ShapeSampleIn<Lanes2> sample = LinearField(u, info);
-                            if (same_source && SameBits(sample.t, above_t + k)) return;
-                            PaintPair<Traits, Shape, Repeat, Op>(info, ends, sample.t, x, y, src0, src1, strip + k);
-                            _mm_store_pd(above_t + k, sample.t.v);
-                        });
+                    const auto same_pair_source = [&](A_long k, const Pixel& src0, const Pixel& src1) {
+                        return below && SamePixel(src0, above_source[k]) && SamePixel(src1, above_source[k + 1]);
+                    };
+                    if (one_t) {
+                        PaintRun<Traits, Shape, Repeat, Group, Op>(
+                            info, in, x0, n, y, place_row, strip,
+                            [&](A_long x, A_long k, const Pixel& src0, const Pixel& src1) __attribute__((always_inline)) {
+                                if (same_pair_source(k, src0, src1)) return;
+                                PaintPair<Traits, Shape, Repeat, Op>(info, ends, Lanes2(_mm_load_pd(block_t + k)), x, y,
+                                                                     src0, src1, strip + k);
+                            });
+                    } else {
+                        PaintRun<Traits, Shape, Repeat, Group, Op>(
+                            info, in, x0, n, y, place_row, strip,
+                            [&](A_long x, A_long k, const Pixel& src0, const Pixel& src1) __attribute__((always_inline)) {
+                                const Lanes2 u(_mm_load_pd(row_u + k));
+                                const bool same_source = same_sources || same_pair_source(k, src0, src1);
+                                if (same_source && SameBits(u, above_u + k)) return;
+                                const ShapeSampleIn<Lanes2> sample = LinearField(u, info);
+                                if (same_source && SameBits(sample.t, above_t + k)) return;
+                                PaintPair<Traits, Shape, Repeat, Op>(info, ends, sample.t, x, y, src0, src1, strip + k);
+                                _mm_store_pd(above_t + k, sample.t.v);
+                            });
+                        std::memcpy(above_u, row_u, sizeof(double) * static_cast<size_t>(n));
+                    }
                     copy_out(y, x0, n, strip);
-                    std::memcpy(above_u, row_u, sizeof(double) * static_cast<size_t>(n));
                     if (!same_sources) std::memcpy(above_source, in, run_bytes);
                 }
             }
