@@ -39,16 +39,19 @@
 
 namespace {
 std::atomic<uint64_t> g_allocations{0};
+// Only what the effect's own callbacks allocate counts: the thread pool allocates on a thread's first task, which
+// on a machine with many cores can fall in any run.
+thread_local bool t_in_effect = false;
 
 void* CountedAlloc(std::size_t size)
 {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (t_in_effect) g_allocations.fetch_add(1, std::memory_order_relaxed);
     return std::malloc(size ? size : 1);
 }
 
 void* CountedAlignedAlloc(std::size_t size, std::align_val_t align)
 {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (t_in_effect) g_allocations.fetch_add(1, std::memory_order_relaxed);
     const std::size_t a = static_cast<std::size_t>(align);
     return std::aligned_alloc(a, (size + a - 1) / a * a);
 }
@@ -125,13 +128,43 @@ const PF_Iterate8Suite2* g_iterate8 = nullptr;
 const PF_iterate16Suite2* g_iterate16 = nullptr;
 const PF_iterateFloatSuite1* g_iterate_float = nullptr;
 
-template <class Suite, class PixelFunc>
-PF_Err Probed(const Suite* suite, PF_InData* in_data, A_long base, A_long final, PF_EffectWorld* src,
-              const PF_LRect* area, void* refcon, PixelFunc pix_fn, PF_EffectWorld* dst)
+// The effect's callbacks, called through these so that what they allocate is counted.
+struct InEffect {
+    InEffect() { t_in_effect = true; }
+    ~InEffect() { t_in_effect = false; }
+};
+template <class Pixel>
+struct PixelCall {
+    void* refcon;
+    PF_Err (*fn)(void*, A_long, A_long, Pixel*, Pixel*);
+};
+template <class Pixel>
+PF_Err CountedPixel(void* refcon, A_long x, A_long y, Pixel* in, Pixel* out)
 {
+    const auto* call = static_cast<const PixelCall<Pixel>*>(refcon);
+    InEffect in_effect;
+    return call->fn(call->refcon, x, y, in, out);
+}
+struct GenericCall {
+    void* refcon;
+    PF_IterateGenericFunc fn;
+};
+PF_Err CountedGeneric(void* refcon, A_long thread, A_long i, A_long iterations)
+{
+    const auto* call = static_cast<const GenericCall*>(refcon);
+    InEffect in_effect;
+    return call->fn(call->refcon, thread, i, iterations);
+}
+
+template <class Suite, class Pixel>
+PF_Err Probed(const Suite* suite, PF_InData* in_data, A_long base, A_long final, PF_EffectWorld* src,
+              const PF_LRect* area, void* refcon, PF_Err (*pix_fn)(void*, A_long, A_long, Pixel*, Pixel*),
+              PF_EffectWorld* dst)
+{
+    PixelCall<Pixel> call{refcon, pix_fn};
     const uint64_t allocations = g_allocations.load();
     const auto start = Clock::now();
-    const PF_Err err = suite->iterate(in_data, base, final, src, area, refcon, pix_fn, dst);
+    const PF_Err err = suite->iterate(in_data, base, final, src, area, &call, CountedPixel<Pixel>, dst);
     g_probe.seconds = Seconds(start);
     g_probe.allocations = g_allocations.load() - allocations;
     g_probe.pixels = dst ? uint64_t(dst->width) * uint64_t(dst->height) : 0;
@@ -158,7 +191,8 @@ PF_Err IterateGeneric8(A_long iterations, void* refcon, PF_IterateGenericFunc fn
 {
     const uint64_t allocations = g_allocations.load();
     const auto start = Clock::now();
-    const PF_Err err = g_iterate8->iterate_generic(iterations, refcon, fn);
+    GenericCall call{refcon, fn};
+    const PF_Err err = g_iterate8->iterate_generic(iterations, &call, CountedGeneric);
     g_probe.seconds = Seconds(start);
     g_probe.allocations = g_allocations.load() - allocations;
     g_probe.pixels = iterations > 0 ? uint64_t(g_pixels) : 0;

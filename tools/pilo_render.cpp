@@ -2,6 +2,8 @@
 //
 // Exit status: 0 success, 1 a render or a file failed, 2 the command line asked for something invalid.
 // Every message starts with "pilo-render:".
+#include <malloc.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -196,10 +198,20 @@ int Run(int argc, char** argv)
     return 0;
 }
 
+// Under an address-space limit (ulimit -v) every malloc arena reserves 64 MB of it, and the render makes one per
+// worker thread: on a machine with many cores the arenas alone would take what the memory check promised the
+// frame. Two arenas are enough for the few large blocks a render allocates.
+void ShareMallocArenasUnderAnAddressLimit()
+{
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) ::mallopt(M_ARENA_MAX, 2);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    ShareMallocArenasUnderAnAddressLimit();
     RemoveTemporaryFilesOnInterrupt();
     const int status = Run(argc, argv);
     // Help and version go out outside the features.
