@@ -80,8 +80,3 @@ BlendColor BlendNonSeparable(const BlendColor& c, const BlendColor& e, int op)
         return SetLum(c, Lum(e));
     }
 }
-
-double DitherNoise(int x, int y, const GradInfo& info, uint32_t seed_xor)
-{
-    return HashNoise(x, y, info, seed_xor);
-}

@@ -13,9 +13,6 @@
 #include "gradient/grad_info.h"
 #include "gradient/walk.h"
 
-// Position-and-seed hash noise in [0, 1]; the seed is dither_seed XOR seed_xor.
-double DitherNoise(int x, int y, const GradInfo& info, uint32_t seed_xor = 0);
-
 // Straight colour without alpha, for the non-separable blend modes.
 struct BlendColor {
     double red, green, blue;
@@ -118,9 +115,8 @@ constexpr int CompositeGroupOf(int blend_kind, int blend_op)
     return COMPOSITE_SEPARABLE;
 }
 
-// DitherNoise, inline for the per-pixel path: position-and-seed hash noise in [0, 1], the seed being
-// dither_seed XOR seed_xor.
-PILO_PER_PIXEL double HashNoise(int x, int y, const GradInfo& info, uint32_t seed_xor)
+// Position-and-seed hash noise in [0, 1], the seed being dither_seed XOR seed_xor.
+PILO_PER_PIXEL double DitherNoise(int x, int y, const GradInfo& info, uint32_t seed_xor = 0)
 {
     // Unsigned throughout: positions plus offsets and the products wrap by design.
     const uint32_t seed = static_cast<uint32_t>(info.dither_seed) ^ seed_xor;
@@ -153,7 +149,7 @@ PILO_PER_PIXEL ComputedPixelIn<V> CompositeOf(V src_red, V src_green, V src_blue
             return {src_red, src_green, src_blue, src_alpha * (1.0 - k)};
         }
     } else if constexpr (Group == COMPOSITE_DITHER) {
-        const double n = HashNoise(x, y, info, 0);
+        const double n = DitherNoise(x, y, info);
         if (k > n)
             return {g.red, g.green, g.blue, src_alpha};
         if (info.blend_op == BLEND_OP_DITHER)

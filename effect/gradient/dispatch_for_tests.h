@@ -1,4 +1,4 @@
-// Run-time dispatch for tests, benchmarks, fuzzers and tools: each function takes the render's shape, repeat
+// Run-time dispatch for tests, benchmarks and fuzzers: each function takes the render's shape, repeat
 // mode and compositing from the GradInfo it is given, call by call, and runs the same templated instance the
 // pixel workers pick once per render (ShapeFieldOf, NearestJumpOf, SmoothJumpOf, GradientColorOf,
 // CompositeOf, BlendChannel). Not for per-pixel code, which must not switch on those choices per pixel.

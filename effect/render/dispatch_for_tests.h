@@ -1,4 +1,4 @@
-// Run-time dispatch for tests, fuzzers and tools: the pixel functions below pick the worker for the render's
+// Run-time dispatch for tests, benchmarks and fuzzers: the pixel functions below pick the worker for the render's
 // shape, repeat mode and compositing from their refcon (the render's GradInfo), pixel by pixel. Not for
 // per-pixel code: IteratePixels hands the iterate suite the worker PixelWorker8 / 16 / Float picked once.
 // Everything of gradient/dispatch_for_tests.h comes with it.

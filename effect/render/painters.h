@@ -136,8 +136,8 @@ PILO_PER_PIXEL void PaintSample(const GradInfo& info, A_long x, A_long y, const 
     if (!(c.alpha > 0)) c = ComputedPixel{0, 0, 0, 0};
     if constexpr (std::is_same_v<typename Traits::Pixel, PF_Pixel>) {
         if (info.dither) {
-            const double alpha_noise = HashNoise(x, y, info, DITHER_LANE_ALPHA);
-            const double color_noise = HashNoise(x, y, info, DITHER_LANE_COLOR);
+            const double alpha_noise = DitherNoise(x, y, info, DITHER_LANE_ALPHA);
+            const double color_noise = DitherNoise(x, y, info, DITHER_LANE_COLOR);
             out->alpha = Channel8FromDoubleDithered(c.alpha, alpha_noise);
             out->red = Channel8FromDoubleDithered(c.red, color_noise);
             out->green = Channel8FromDoubleDithered(c.green, color_noise);
