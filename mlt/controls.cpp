@@ -4,7 +4,9 @@
 #include <cctype>
 #include <cfloat>
 #include <cmath>
+#include <climits>
 #include <cstdio>
+#include <new>
 #include <stdexcept>
 
 #include "common/numeric.h"
@@ -129,6 +131,101 @@ struct PropertyOwner {
     ~PropertyOwner() { mlt_property_close(property); }
 };
 
+// Splits MLT's keyframe text at ';' as MLT does (not within quotes), empty items dropped.
+std::vector<std::string> KeyframeItems(const std::string& text)
+{
+    std::vector<std::string> items;
+    mlt_tokeniser tokens = mlt_tokeniser_init();
+    if (!tokens) throw std::bad_alloc();
+    std::string copy = text;
+    mlt_tokeniser_parse_new(tokens, copy.data(), ";");
+    for (int i = 0; i < mlt_tokeniser_count(tokens); ++i) {
+        const char* item = mlt_tokeniser_get_string(tokens, i);
+        if (item && *item) items.emplace_back(item);
+    }
+    mlt_tokeniser_close(tokens);
+    return items;
+}
+
+bool AllDigits(const std::string& text)
+{
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
+}
+
+// The parts of a clock time apart by ':', each digits only but the last (seconds with a fraction when
+// `fraction`, after '.' or ',').
+bool ClockParts(const std::string& time, bool fraction, std::vector<double>& parts)
+{
+    size_t start = 0;
+    while (true) {
+        const size_t colon = time.find(':', start);
+        const std::string part = time.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
+        const bool last = colon == std::string::npos;
+        if (last && fraction) {
+            const size_t point = part.find_first_of(".,");
+            if (point == std::string::npos || !AllDigits(part.substr(0, point)) ||
+                (point + 1 < part.size() && !AllDigits(part.substr(point + 1))))
+                return false;
+            std::string decimal = part;
+            decimal[point] = '.';
+            parts.push_back(std::strtod(decimal.c_str(), nullptr));
+        } else {
+            if (!AllDigits(part)) return false;
+            parts.push_back(std::strtod(part.c_str(), nullptr));
+        }
+        if (last) return true;
+        start = colon + 1;
+    }
+}
+
+// A keyframe's time as MLT reads it: a whole frame number (negative counts from the filter's end), a clock
+// time [[hh:]mm:]ss.fff, or a timecode [[[hh:]mm:]ss:]ff; `time` is the text before '=' without the kind
+// ('|', '!' or '~'). MLT reads anything else as some other frame (`x` as 0, `1e1` as 1, `0.16s` as 0, a
+// number past 32 bits wrapped), so that is refused.
+void CheckKeyTime(const std::string& time, double fps, const std::string& where)
+{
+    const std::string t = Trim(time);
+    const auto refuse = [&](const std::string& why) { throw std::invalid_argument(where + ": " + why); };
+    const std::string forms = " is not a frame number or a clock time (hh:mm:ss.fff)";
+    if (t.find(':') == std::string::npos) {
+        long long frame = 0;
+        const std::string digits = !t.empty() && (t[0] == '-' || t[0] == '+') ? t.substr(1) : t;
+        if (!AllDigits(digits)) refuse(QuotedText(t) + forms);
+        if (ReadWholeNumber(t, frame) != NumberText::kOk || frame < INT_MIN || frame > INT_MAX)
+            refuse("frame " + QuotedText(t) + " is beyond the frames a keyframe time counts (" +
+                   std::to_string(INT_MIN) + ".." + std::to_string(INT_MAX) + ")");
+        return;
+    }
+    const bool clock = t.find_first_of(".,") != std::string::npos;
+    std::vector<double> parts;
+    if (!ClockParts(t, clock, parts) || parts.size() > (clock ? 3u : 4u)) refuse(QuotedText(t) + forms);
+    if (!(fps > 0)) refuse("the clock time " + QuotedText(t) + " needs a frame rate, and the profile has none");
+    // MLT's own sums: hours and minutes rounded down to frames, then seconds (rounded, or up for a timecode)
+    // and a timecode's frames.
+    while (parts.size() < (clock ? 3u : 4u)) parts.insert(parts.begin(), 0.0);
+    const double frames = clock ? std::floor(fps * parts[0] * 3600) + std::floor(fps * parts[1] * 60) +
+                                      std::nearbyint(fps * parts[2])
+                                : std::floor(fps * parts[0] * 3600) + std::floor(fps * parts[1] * 60) +
+                                      std::ceil(fps * parts[2]) + parts[3];
+    if (!(frames <= INT_MAX))
+        refuse("the clock time " + QuotedText(t) + " is beyond the frames a keyframe time counts (" +
+               std::to_string(INT_MAX) + " at " + MessageNumber(fps) + " fps)");
+}
+
+// Every keyframe of `text` has a time before its '=' that MLT reads as that time.
+void CheckKeyTimes(const std::string& name, const std::string& text, double fps)
+{
+    for (const std::string& item : KeyframeItems(text)) {
+        const std::string where = QuotedText(name) + " keyframe " + QuotedText(item);
+        const size_t equals = item.find('=');
+        if (equals == std::string::npos || (item.front() == '"' && item.back() == '"'))
+            throw std::invalid_argument(where + " has no time: a keyframe is time=value");
+        std::string time = item.substr(0, equals);
+        if (!time.empty() && (time.back() == '|' || time.back() == '!' || time.back() == '~')) time.pop_back();
+        CheckKeyTime(time, fps, where);
+    }
+}
+
 }  // namespace
 
 std::vector<int> ServiceControls(const ParamStore& store, int skip_index)
@@ -224,6 +321,7 @@ ControlValue ControlValue::ParseWith(const ParamEntry& entry, const std::string&
 
     // Keyframes: MLT reads their times and kinds; each value is checked here, and the numbers it stands for
     // make the animation that is interpolated.
+    CheckKeyTimes(name, text, clock.fps);
     AnimationOwner written{mlt_animation_new()};
     mlt_animation_parse(written.animation, text.c_str(), clock.length, clock.fps, nullptr);
     const int count = mlt_animation_key_count(written.animation);

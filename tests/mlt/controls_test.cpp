@@ -92,6 +92,12 @@ TEST(MltControls, TextReadsAsTheControlsValueAtAPosition)
         // Times as clock values, and from the filter's end.
         {"Gradient Size", "0=100;00:00:01.000=400", 25, "400"},
         {"Gradient Size", "0=100;-1=1090", 9, "190"},
+        {"Gradient Size", "0=100;00:01.000=400", 25, "400"},
+        {"Gradient Size", "0=100;00:00:01,500=400", 25, "400"},  // MLT reads ',' without a locale as an end
+        {"Gradient Size", "0=100;00:00:01:05=400", 30, "400"},   // a timecode: 1 s and 5 frames
+        {"Gradient Size", "0=100;1:05=400", 30, "400"},
+        {"Gradient Size", " 0 =100; +10 ~=300;", 10, "300"},       // blanks, a sign, a kind, a trailing ';'
+        {"Gradient Size", "0=100;2147483647=300", 90, "100"},
     };
     for (const ReadCase& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " = \"" + c.text + "\" at " + std::to_string(c.position));
@@ -147,6 +153,21 @@ TEST(MltControls, TextAControlCannotTakeIsRefusedSayingWhy)
         {"Start Color", "0xff000080", "takes no alpha"},
         {"Start Color", "red", "expected a colour"},
         {"Dither (8-bit)", "maybe", "expected on or off"},
+        // Keyframe times MLT would read as another frame, and keys without a time.
+        {"Gradient Size", "0=100;x=500", "'x' is not a frame number or a clock time"},
+        {"Gradient Size", "0=100;4", "keyframe '4' has no time"},
+        {"Gradient Size", "0=100;4294967296=500", "beyond the frames a keyframe time counts"},
+        {"Gradient Size", "0=100;-2147483649=500", "beyond the frames a keyframe time counts"},
+        {"Gradient Size", "1e1=500", "'1e1' is not a frame number"},
+        {"Gradient Size", "0.16s=500", "'0.16s' is not a frame number"},
+        {"Gradient Size", "0=100;1.5=500", "'1.5' is not a frame number"},
+        {"Gradient Size", "0=100;0x10=500", "'0x10' is not a frame number"},
+        {"Gradient Size", "0=100;-00:00:01.000=500", "is not a frame number or a clock time"},
+        {"Gradient Size", "0=100;00:00:0a.000=500", "is not a frame number or a clock time"},
+        {"Gradient Size", "0=100;1:2:3:4:5=500", "is not a frame number or a clock time"},
+        {"Gradient Size", "0=100;99999:00:00.000=500", "beyond the frames a keyframe time counts"},
+        {"Gradient Size", "0=100;\"24=300\"", "has no time"},
+        {"Gradient Geometry", "0=Linear;=Ellipse", "'' is not a frame number"},
     };
     for (const RefusedCase& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " = \"" + c.text + "\"");
