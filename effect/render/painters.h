@@ -42,7 +42,9 @@ struct Depth16 {
 
 struct Depth32 {
     using Pixel = PF_PixelFloat;
-    static double ToDouble(PF_FpShort c) { return c; }
+    // A channel that is no finite number reads as the nearer end of 0..1 (not-a-number as 0), so that every blend
+    // gives a finite result and an opaque Normal gradient covers it; finite values are read as they are.
+    static double ToDouble(PF_FpShort c) { return std::isfinite(c) ? static_cast<double>(c) : c > 0 ? 1.0 : 0.0; }
     static void Store(const ComputedPixel& c, Pixel* out) { StorePixelFloat(c, out); }
 };
 

@@ -1,6 +1,10 @@
 // Known pixels of a known gradient at each depth, and the 8-bit dither's two noise lanes, through the host.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <iterator>
+#include <limits>
+#include <utility>
 
 #include "render_fixture.h"
 
@@ -151,5 +155,55 @@ TEST_F(RenderValuesTest, DitherLeavesDeepRendersAlone)
         const World plain = Render(depth);
         SetDither(true, 99);
         EXPECT_TRUE(Render(depth).SamePixels(plain)) << "depth " << depth;
+    }
+}
+
+// Float channels that are no finite number are read as the nearer end of 0..1 (not-a-number as 0): every blend
+// mode renders over them what it renders over those ends, finite throughout, whole or in tiles, and an opaque
+// Normal gradient covers them as it covers any colour.
+TEST_F(RenderValuesTest, NonFiniteFloatInputReadsAsTheNearerEnd)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::pair<float, float> odd[] = {{nan, 0.0f}, {inf, 1.0f}, {-inf, 0.0f}, {-nan, 0.0f}};
+    World layer(kWidth, kHeight, 32);
+    World read_as(kWidth, kHeight, 32);
+    for (A_long y = 0; y < kHeight; ++y)
+        for (A_long x = 0; x < kWidth; ++x) {
+            float given[4] = {0.75f, 0.3f, 0.6f, 0.9f};  // alpha, red, green, blue
+            float read[4] = {0.75f, 0.3f, 0.6f, 0.9f};
+            for (int c = 0; c < 4; ++c)
+                if ((x + 2 * y + c) % 3 == 0) {
+                    const auto& [value, as] = odd[static_cast<size_t>(x + y + c) % std::size(odd)];
+                    given[c] = value;
+                    read[c] = as;
+                }
+            layer.at<PF_PixelFloat>(x, y) = {given[0], given[1], given[2], given[3]};
+            read_as.at<PF_PixelFloat>(x, y) = {read[0], read[1], read[2], read[3]};
+        }
+    RenderOptions options;
+    options.depth = 32;
+    for (const BlendModeItem& mode : kBlendModeItems) {
+        if (mode.text[0] == '(') continue;  // a separator
+        SCOPED_TRACE(mode.text);
+        SetPopup(PARAM_BLEND_MODE, mode.value);
+        Renderer renderer(*host, layer, options);
+        const World frame = renderer.Frame();
+        EXPECT_TRUE(frame.SamePixels(Renderer(*host, read_as, options).Frame()));
+        EXPECT_TRUE(renderer.Tiled(37, 29).SamePixels(frame));
+        for (A_long y = 0; y < kHeight; ++y)
+            for (A_long x = 0; x < kWidth; ++x) {
+                const PF_PixelFloat p = frame.at<PF_PixelFloat>(x, y);
+                ASSERT_TRUE(std::isfinite(p.alpha) && std::isfinite(p.red) && std::isfinite(p.green) &&
+                            std::isfinite(p.blue))
+                    << x << "," << y;
+                // Rows from 13 down are the opaque start colour, white, within the alpha read (none is black).
+                if (mode.value == BLEND_MODE_NORMAL && y >= 13) {
+                    const float alpha = read_as.at<PF_PixelFloat>(x, y).alpha;
+                    const float white = alpha > 0.0f ? 1.0f : 0.0f;
+                    ASSERT_TRUE(p.alpha == alpha && p.red == white && p.green == white && p.blue == white)
+                        << x << "," << y << ": " << p.alpha << " " << p.red << " " << p.green << " " << p.blue;
+                }
+            }
     }
 }
