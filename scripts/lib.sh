@@ -12,7 +12,7 @@ PILO_PACKAGES=(
   clang libclang-rt-14-dev
   ffmpeg melt frei0r-plugins-dev libxml2-utils libmlt-dev libmlt++-dev
   python3 qtdeclarative5-dev-tools
-  frei0r-plugins linux-perf valgrind
+  frei0r-plugins linux-perf valgrind xz-utils
 )
 
 # Installs only what is missing; safe to run again.
