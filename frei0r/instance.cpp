@@ -23,10 +23,9 @@ std::unique_ptr<SetUpEffect> SetUpLinkedEffect()
 }
 
 Instance::Instance(const SetUpEffect& effect, A_long width, A_long height)
-    : effect_(effect), renderer_(*effect.host)
+    : effect_(effect), renderer_(*effect.host), choice_warned_(effect.params.size())
 {
     renderer_.SetLayer(width, height);
-    choice_warned_.assign(effect_.params.size(), false);
     values_.reserve(effect_.params.size());
     for (const Frei0rParam& param : effect_.params) {
         values_.push_back(param.dephault);
@@ -58,8 +57,7 @@ void Instance::Set(int param, const void* value)
     const ParamEntry& entry = host.params().at(p.index);
     PF_ParamDef def = host.params().ValueAt(p.index, 0);
     if (!ToEffectValue(entry, v, host.width(), host.height(), def)) {
-        if (p.type == F0R_PARAM_STRING && !choice_warned_[static_cast<size_t>(param)]) {
-            choice_warned_[static_cast<size_t>(param)] = true;
+        if (p.type == F0R_PARAM_STRING && choice_warned_[static_cast<size_t>(param)].Claim()) {
             std::fprintf(stderr, "pilo_gradient: %s has no choice \"%s\"; it stays %s (%s)\n", p.name.c_str(),
                          v.text.c_str(), values_[static_cast<size_t>(param)].text.c_str(), p.explanation.c_str());
         }
@@ -92,10 +90,8 @@ void Instance::Update(double seconds, const uint32_t* in, uint32_t* out) noexcep
 {
     std::lock_guard lock(mutex_);
     const embed::FrameOutcome outcome = renderer_.Render(embed::UsableSeconds(seconds), in, out);
-    if (!outcome.problem.empty() && !reported_) {
-        reported_ = true;
+    if (!outcome.problem.empty() && frame_failed_.Claim())
         std::fprintf(stderr, "pilo_gradient: %s\n", outcome.problem.c_str());
-    }
 }
 
 }  // namespace pilo::frei0r

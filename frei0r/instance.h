@@ -6,6 +6,7 @@
 #include <mutex>
 #include <vector>
 
+#include "base/report_once.h"
 #include "core/host.h"
 #include "frame_renderer.h"
 #include "param_map.h"
@@ -44,8 +45,8 @@ private:
     mutable std::mutex mutex_;  // a host may hand one instance from thread to thread
     embed::FrameRenderer renderer_;
     std::vector<Frei0rValue> values_;
-    std::vector<bool> choice_warned_;  // per parameter: an unknown choice was named
-    bool reported_ = false;
+    std::vector<FirstReport> choice_warned_;  // per parameter: an unknown choice was named
+    FirstReport frame_failed_;
 };
 
 }  // namespace pilo::frei0r

@@ -1,30 +1,17 @@
 #include "param_map.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <limits>
 
+#include "base/numbers.h"
+#include "base/text.h"
 #include "params/param_text.h"
 
 namespace pilo::frei0r {
 
 namespace {
-
-std::string Number(double value)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%.10g", value);
-    return text;
-}
-
-bool SameText(const std::string& a, const std::string& b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
 
 struct Range {
     double slider_min, slider_max, valid_min, valid_max, dephault;
@@ -47,16 +34,6 @@ double SliderFraction(const Range& r, double natural)
     return r.slider_max > r.slider_min ? (natural - r.slider_min) / (r.slider_max - r.slider_min) : 0.0;
 }
 
-std::string ChoiceList(const ParamEntry& entry)
-{
-    std::string out;
-    for (const auto& choice : entry.choices) {
-        if (choice == "(-") continue;
-        out += (out.empty() ? "" : ", ") + choice;
-    }
-    return out;
-}
-
 void Describe(Frei0rParam& p, const ParamEntry& entry)
 {
     const PF_ParamDef& def = entry.def;
@@ -67,7 +44,7 @@ void Describe(Frei0rParam& p, const ParamEntry& entry)
         p.type = F0R_PARAM_STRING;
         p.dephault.text = entry.choices.at(static_cast<size_t>(def.u.pd.dephault - 1));
         p.natural_default = p.dephault.text;
-        p.explanation = "one of: " + ChoiceList(entry);
+        p.explanation = "one of: " + Joined(ListedChoices(entry.choices), ", ");
         break;
     case PF_Param_CHECKBOX:
         p.type = F0R_PARAM_BOOL;
@@ -88,14 +65,14 @@ void Describe(Frei0rParam& p, const ParamEntry& entry)
     case PF_Param_POINT:
         p.type = F0R_PARAM_POSITION;
         p.dephault.position = {FixedToDouble(def.u.td.x_dephault) / 100.0, FixedToDouble(def.u.td.y_dephault) / 100.0};
-        p.natural_default = Number(FixedToDouble(def.u.td.x_dephault)) + " %, " +
-                            Number(FixedToDouble(def.u.td.y_dephault)) + " % of the frame";
+        p.natural_default = MessageNumber(FixedToDouble(def.u.td.x_dephault)) + " %, " +
+                            MessageNumber(FixedToDouble(def.u.td.y_dephault)) + " % of the frame";
         p.explanation = "x, y in fractions of the frame's width and height";
         break;
     case PF_Param_ANGLE:
         p.type = F0R_PARAM_DOUBLE;
         p.dephault.number = FixedToDouble(def.u.ad.dephault) / 360.0;
-        p.natural_default = Number(FixedToDouble(def.u.ad.dephault)) + "°";
+        p.natural_default = MessageNumber(FixedToDouble(def.u.ad.dephault)) + "°";
         p.explanation = "degrees: 0..1 = 0..360, beyond turns further";
         break;
     case PF_Param_SLIDER:
@@ -103,9 +80,9 @@ void Describe(Frei0rParam& p, const ParamEntry& entry)
         p.type = F0R_PARAM_DOUBLE;
         const Range r = RangeOf(def);
         p.dephault.number = SliderFraction(r, r.dephault);
-        p.natural_default = Number(r.dephault) + unit;
-        p.explanation = "0..1 = " + Number(r.slider_min) + ".." + Number(r.slider_max) + unit + " (valid " +
-                        Number(r.valid_min) + ".." + Number(r.valid_max) + ")" +
+        p.natural_default = MessageNumber(r.dephault) + unit;
+        p.explanation = "0..1 = " + MessageNumber(r.slider_min) + ".." + MessageNumber(r.slider_max) + unit +
+                        " (valid " + MessageNumber(r.valid_min) + ".." + MessageNumber(r.valid_max) + ")" +
                         (def.param_type == PF_Param_SLIDER ? ", whole numbers" : "");
         break;
     }
@@ -130,9 +107,7 @@ A_u_char Channel(float v)
 // taken off first, so that 36000° is 0° and not the largest angle the fixed point holds.
 double WithinFixedRange(double degrees)
 {
-    const double scaled = std::floor(degrees * kFixedOne + 0.5);
-    if (scaled >= -2147483648.0 && scaled <= 2147483647.0) return degrees;
-    return std::fmod(degrees, 360.0);
+    return FixedHolds(degrees) ? degrees : std::fmod(degrees, 360.0);
 }
 
 }  // namespace
@@ -140,8 +115,7 @@ double WithinFixedRange(double degrees)
 std::vector<Frei0rParam> MapParams(const ParamStore& store, int skip_index)
 {
     std::vector<Frei0rParam> out;
-    for (int i = 1; i < store.size(); ++i) {
-        if (i == skip_index) continue;
+    for (const int i : UserControls(store, skip_index)) {
         const ParamEntry& entry = store.at(i);
         Frei0rParam p;
         p.index = i;
@@ -180,7 +154,7 @@ bool ToEffectValue(const ParamEntry& entry, const Frei0rValue& frei0r, A_long wi
     case PF_Param_POPUP: {
         const auto& choices = entry.choices;
         const auto found = std::find_if(choices.begin(), choices.end(), [&](const std::string& choice) {
-            return choice != "(-" && SameText(choice, frei0r.text);
+            return !IsChoiceSeparator(choice) && SameTextIgnoringCase(choice, frei0r.text);
         });
         if (found == choices.end()) return false;
         out.u.pd.value = static_cast<A_long>(found - choices.begin() + 1);

@@ -3,7 +3,6 @@
 #include <link.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +10,7 @@
 #include <mutex>
 #include <string>
 
+#include "base/report_once.h"
 #include "frei0r_api.h"
 #include "instance.h"
 #include "linked_effect.h"
@@ -18,6 +18,7 @@
 
 namespace {
 
+using pilo::FirstReport;
 using pilo::frei0r::Instance;
 using pilo::frei0r::SetUpEffect;
 
@@ -85,7 +86,7 @@ struct PluginInstance {
     // A frame without a time the effect can use renders at time 0; the first one says why, once.
     void WarnOfUnusableTime(double time)
     {
-        if (time_warned.exchange(true)) return;
+        if (!time_warned.Claim()) return;
         if (from_ffmpeg)
             std::fprintf(stderr,
                          "pilo_gradient: ffmpeg handed over no time for a frame, so it renders at time 0 and an "
@@ -105,7 +106,7 @@ struct PluginInstance {
     std::once_flag unit_decided;
     double units_per_second = 1.0;
     bool from_ffmpeg = false;
-    std::atomic<bool> time_warned{false};
+    FirstReport time_warned;
 };
 
 }  // namespace

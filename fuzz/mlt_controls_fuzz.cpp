@@ -72,7 +72,7 @@ public:
     Session() : effect_(pilo::embed::SetUpLinkedEffect())
     {
         if (!effect_) Fail("the effect did not set up");
-        controls_ = pilo::mlt::ServiceControls(effect_->params(), PARAM_POINTS_LIVE);
+        controls_ = pilo::UserControls(effect_->params(), PARAM_POINTS_LIVE);
         if (controls_.empty()) Fail("the service has no controls");
     }
 

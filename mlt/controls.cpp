@@ -9,6 +9,9 @@
 #include <new>
 #include <stdexcept>
 
+#include "base/controls.h"
+#include "base/numbers.h"
+#include "base/text.h"
 #include "common/numeric.h"
 #include "params/control_text.h"
 #include "params/param_text.h"
@@ -16,26 +19,6 @@
 namespace pilo::mlt {
 
 namespace {
-
-bool HasValue(PF_ParamType type)
-{
-    switch (type) {
-    case PF_Param_POPUP:
-    case PF_Param_CHECKBOX:
-    case PF_Param_COLOR:
-    case PF_Param_POINT:
-    case PF_Param_ANGLE:
-    case PF_Param_SLIDER:
-    case PF_Param_FLOAT_SLIDER: return true;
-    default: return false;
-    }
-}
-
-// Popups and checkboxes hold their value from key to key.
-bool Held(PF_ParamType type)
-{
-    return type == PF_Param_POPUP || type == PF_Param_CHECKBOX;
-}
 
 // A value as up to three numbers, the form MLT interpolates (as a rectangle's x, y and w).
 mlt_rect Numbers(const PF_ParamDef& value)
@@ -96,13 +79,6 @@ PF_ParamDef FromNumbers(const PF_ParamDef& def, const mlt_rect& r)
     return value;
 }
 
-std::string Trim(const std::string& text)
-{
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) return "";
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
 // One number of a point or rectangle: pixels, or a percentage of `extent`; false for anything else.
 bool PartInPixels(const std::string& part, A_long extent, double& pixels)
 {
@@ -110,13 +86,6 @@ bool PartInPixels(const std::string& part, A_long extent, double& pixels)
     if (!ParseFiniteNumber(percent ? part.substr(0, part.size() - 1) : part, pixels)) return false;
     if (percent) pixels = pixels / 100.0 * extent;
     return true;
-}
-
-std::string Exact(double value)
-{
-    char text[40];
-    std::snprintf(text, sizeof text, "%.17g", value);
-    return text;
 }
 
 // Frees an MLT animation and the properties it holds.
@@ -228,14 +197,6 @@ void CheckKeyTimes(const std::string& name, const std::string& text, double fps)
 
 }  // namespace
 
-std::vector<int> ServiceControls(const ParamStore& store, int skip_index)
-{
-    std::vector<int> out;
-    for (int i = 1; i < store.size(); ++i)
-        if (i != skip_index && HasValue(store.at(i).def.param_type)) out.push_back(i);
-    return out;
-}
-
 std::vector<PointAxis> ServicePointAxes(const ParamStore& store, const std::vector<int>& controls)
 {
     std::vector<PointAxis> out;
@@ -269,7 +230,7 @@ std::string PointText(const std::string& text, A_long width, A_long height)
     if (!PartInPixels(parts[0], width, x) || !PartInPixels(parts[1], height, y) || !PartInPixels(parts[2], width, w) ||
         !PartInPixels(parts[3], height, h))
         return text;
-    return Exact(x + w / 2) + "," + Exact(y + h / 2);
+    return ExactNumber(x + w / 2) + "," + ExactNumber(y + h / 2);
 }
 
 std::string ColorText(const std::string& text)
@@ -278,8 +239,7 @@ std::string ColorText(const std::string& text)
     const bool hex = t.size() == 10 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X') &&
                      std::all_of(t.begin() + 2, t.end(), [](unsigned char c) { return std::isxdigit(c) != 0; });
     if (!hex) return text;
-    const bool opaque = std::tolower(static_cast<unsigned char>(t[8])) == 'f' &&
-                        std::tolower(static_cast<unsigned char>(t[9])) == 'f';
+    const bool opaque = SameTextIgnoringCase(std::string_view(t).substr(8), "ff");
     std::string out = "#";
     out.append(t, 2, opaque ? 6 : 8);
     return out;
@@ -340,7 +300,7 @@ ControlValue ControlValue::ParseWith(const ParamEntry& entry, const std::string&
         mlt_animation_item_s number_item{};
         number_item.is_key = 1;
         number_item.frame = item.frame;
-        number_item.keyframe_type = Held(entry.def.param_type) ? mlt_keyframe_discrete : item.keyframe_type;
+        number_item.keyframe_type = HeldBetweenKeys(entry.def.param_type) ? mlt_keyframe_discrete : item.keyframe_type;
         number_item.property = numbers.property;
         mlt_animation_insert(value.keys_, &number_item);
     }

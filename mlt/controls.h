@@ -12,10 +12,6 @@
 
 namespace pilo::mlt {
 
-// The effect's controls a user sets, in the effect's order: every parameter with a value but the bookkeeping
-// flag at `skip_index`.
-std::vector<int> ServiceControls(const ParamStore& store, int skip_index);
-
 // One coordinate of a point control as a property of its own, for editors that offer numbers but no second
 // box on the monitor: "Gradient Start X" is the x of Gradient Start as a percentage of the frame's width (the
 // form 'x%,y%' takes), "Gradient Start Y" its y of the height. When set, it replaces that coordinate of the

@@ -9,19 +9,21 @@
 #include <string_view>
 #include <vector>
 
+#include "base/controls.h"
+#include "base/file_output.h"
+#include "base/numbers.h"
+#include "base/text.h"
 #include "common/numeric.h"
 #include "common/params.h"
 #include "controls.h"
-#include "file_output.h"
 #include "linked_effect.h"
-#include "number_text.h"
 #include "params/control_text.h"
 #include "params/param_text.h"
 #include "plugin_info.h"
 
 namespace {
 
-constexpr auto Number = pilo::cli::ShortestNumber;
+using pilo::ShortestNumber;
 
 using pilo::ParamEntry;
 
@@ -73,20 +75,17 @@ std::string Unit(int index, const PF_ParamDef& def)
 std::string Form(const ParamEntry& entry)
 {
     switch (entry.def.param_type) {
-    case PF_Param_POPUP: {
-        std::string choices;
-        for (const std::string& choice : entry.choices)
-            if (choice != "(-") choices += (choices.empty() ? "" : ", ") + choice;
-        return "one of: " + choices;
-    }
+    case PF_Param_POPUP: return "one of: " + pilo::Joined(pilo::ListedChoices(entry.choices), ", ");
     case PF_Param_CHECKBOX: return "on or off";
     case PF_Param_COLOR: return "#RRGGBB";
     case PF_Param_POINT: return "x,y or x%,y%";
     case PF_Param_ANGLE: return "number";
     case PF_Param_SLIDER:
-        return "whole number " + Number(entry.def.u.sd.valid_min) + ".." + Number(entry.def.u.sd.valid_max);
+        return "whole number " + ShortestNumber(entry.def.u.sd.valid_min) + ".." +
+               ShortestNumber(entry.def.u.sd.valid_max);
     case PF_Param_FLOAT_SLIDER:
-        return "number " + Number(entry.def.u.fs_d.valid_min) + ".." + Number(entry.def.u.fs_d.valid_max);
+        return "number " + ShortestNumber(entry.def.u.fs_d.valid_min) + ".." +
+               ShortestNumber(entry.def.u.fs_d.valid_max);
     default: return "";
     }
 }
@@ -95,15 +94,15 @@ std::string DefaultText(const ParamEntry& entry)
 {
     const PF_ParamDef& def = entry.def;
     if (def.param_type == PF_Param_POINT)
-        return Number(FixedToDouble(def.u.td.x_dephault)) + "%," + Number(FixedToDouble(def.u.td.y_dephault)) + "%";
+        return ShortestNumber(FixedToDouble(def.u.td.x_dephault)) + "%," +
+               ShortestNumber(FixedToDouble(def.u.td.y_dephault)) + "%";
     return pilo::FormatParamValue(entry, pilo::DefaultControlValue(entry, 100, 100));
 }
 
 // One row of the README's table of properties.
 std::string MarkdownRow(int index, const ParamEntry& entry)
 {
-    const PF_ParamType type = entry.def.param_type;
-    const bool held = type == PF_Param_POPUP || type == PF_Param_CHECKBOX;
+    const bool held = pilo::HeldBetweenKeys(entry.def.param_type);
     return "| " + entry.name + " | " + Form(entry) + " | " + Unit(index, entry.def) + " | `" + DefaultText(entry) +
            "` | " + (held ? "held" : "interpolated") + " |\n";
 }
@@ -122,8 +121,8 @@ std::string Parameter(int index, const ParamEntry& entry)
         widget = "combo";
         animates = false;
         extra += "    values:\n";
-        for (const std::string& choice : entry.choices)
-            if (choice != "(-") extra += "      - " + Quoted(choice) + "\n";
+        for (const std::string& choice : pilo::ListedChoices(entry.choices))
+            extra += "      - " + Quoted(choice) + "\n";
         break;
     case PF_Param_CHECKBOX:
         type = "boolean";
@@ -147,15 +146,17 @@ std::string Parameter(int index, const ParamEntry& entry)
     case PF_Param_SLIDER:
         type = "integer";
         widget = "spinner";
-        extra += "    minimum: " + Number(def.u.sd.valid_min) + "\n    maximum: " + Number(def.u.sd.valid_max) + "\n";
+        extra += "    minimum: " + ShortestNumber(def.u.sd.valid_min) +
+                 "\n    maximum: " + ShortestNumber(def.u.sd.valid_max) + "\n";
         break;
     case PF_Param_FLOAT_SLIDER:
         type = "float";
         widget = "spinner";
-        extra += "    minimum: " + Number(def.u.fs_d.valid_min) + "\n    maximum: " + Number(def.u.fs_d.valid_max) +
-                 "\n    scale: " + Number(def.u.fs_d.precision) + "\n";
+        extra += "    minimum: " + ShortestNumber(def.u.fs_d.valid_min) +
+                 "\n    maximum: " + ShortestNumber(def.u.fs_d.valid_max) +
+                 "\n    scale: " + ShortestNumber(def.u.fs_d.precision) + "\n";
         description += (description.empty() ? "" : " ") + std::string("Its slider spans ") +
-                       Number(def.u.fs_d.slider_min) + ".." + Number(def.u.fs_d.slider_max) + ".";
+                       ShortestNumber(def.u.fs_d.slider_min) + ".." + ShortestNumber(def.u.fs_d.slider_max) + ".";
         break;
     default: break;
     }
@@ -189,14 +190,14 @@ std::string AxisParameter(const pilo::mlt::PointAxis& axis, const ParamEntry& po
 {
     return "  - identifier: " + Quoted(axis.name) + "\n    title: " + Quoted(axis.name) +
            "\n    type: float\n    description: " + Quoted(AxisDescription(axis, point)) +
-           "\n    default: " + Quoted(Number(AxisDefault(point, axis))) + "\n    unit: \"%\"\n" +
+           "\n    default: " + Quoted(ShortestNumber(AxisDefault(point, axis))) + "\n    unit: \"%\"\n" +
            "    mutable: yes\n    animation: yes\n    widget: spinner\n";
 }
 
 std::string AxisRow(const pilo::mlt::PointAxis& axis, const ParamEntry& point)
 {
     return "| " + axis.name + " | number, % of the frame's " + (axis.vertical ? "height" : "width") + " | % | `" +
-           Number(AxisDefault(point, axis)) + "` | interpolated; when set, replaces the " +
+           ShortestNumber(AxisDefault(point, axis)) + "` | interpolated; when set, replaces the " +
            (axis.vertical ? "y" : "x") + " of " + point.name + " |\n";
 }
 
@@ -222,7 +223,7 @@ std::string Yaml(const pilo::Host& host)
                "time is its position (from its in point) over the profile's frame rate, for keyframes and Gradient "
                "Speed alike. A value a control cannot take leaves the control as it was and is logged once.") +
         "\nparameters:\n";
-    const std::vector<int> controls = pilo::mlt::ServiceControls(host.params(), PARAM_POINTS_LIVE);
+    const std::vector<int> controls = pilo::UserControls(host.params(), PARAM_POINTS_LIVE);
     for (const int index : controls) out += Parameter(index, host.params().at(index));
     for (const auto& axis : pilo::mlt::ServicePointAxes(host.params(), controls))
         out += AxisParameter(axis, host.params().at(axis.index));
@@ -242,14 +243,14 @@ try {
     if (!host) throw std::runtime_error("the effect could not be set up");
     if (markdown) {
         std::string rows;
-        const std::vector<int> controls = pilo::mlt::ServiceControls(host->params(), PARAM_POINTS_LIVE);
+        const std::vector<int> controls = pilo::UserControls(host->params(), PARAM_POINTS_LIVE);
         for (const int index : controls) rows += MarkdownRow(index, host->params().at(index));
         for (const auto& axis : pilo::mlt::ServicePointAxes(host->params(), controls))
             rows += AxisRow(axis, host->params().at(axis.index));
         std::fputs(rows.c_str(), stdout);
         return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
     }
-    pilo::cli::WriteFileWhole(argv[1], Yaml(*host));
+    pilo::WriteFileWhole(argv[1], Yaml(*host));
     return 0;
 } catch (const std::exception& e) {
     std::fprintf(stderr, "pilo-mlt-metadata: %s\n", e.what());

@@ -100,7 +100,7 @@ void Close(mlt_filter filter)
 
 FilterState::FilterState(const Host& set_up, mlt_filter filter) : set_up_(set_up), filter_(filter)
 {
-    const std::vector<int> controls = ServiceControls(set_up.params(), PARAM_POINTS_LIVE);
+    const std::vector<int> controls = UserControls(set_up.params(), PARAM_POINTS_LIVE);
     for (const int index : controls) {
         const ParamEntry& entry = set_up.params().at(index);
         properties_.push_back(Property{index, entry.name, -1, "", false, "", ControlValue::Default(entry, 1, 1)});
@@ -214,9 +214,7 @@ void FilterState::ReturnRenderer(std::unique_ptr<embed::FrameRenderer> renderer)
 
 void FilterState::ReportOnce(const std::string& problem)
 {
-    std::lock_guard lock(mutex_);
-    if (reported_) return;
-    reported_ = true;
+    if (!first_problem_.Claim()) return;
     mlt_log_error(MLT_FILTER_SERVICE(filter_), "%s\n", problem.c_str());
 }
 

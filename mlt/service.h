@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/report_once.h"
 #include "controls.h"
 #include "core/host.h"
 #include "frame_renderer.h"
@@ -64,7 +65,7 @@ private:
     A_long width_ = 0, height_ = 0;  // the layer the values were read for
     AnimationClock clock_;
     std::vector<std::unique_ptr<embed::FrameRenderer>> idle_;
-    bool reported_ = false;
+    FirstReport first_problem_;
 };
 
 }  // namespace pilo::mlt

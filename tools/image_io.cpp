@@ -19,19 +19,14 @@
 #include <OpenImageIO/filesystem.h>
 #include <OpenImageIO/imageio.h>
 
-#include "file_output.h"
+#include "base/file_output.h"
+#include "base/text.h"
 
 namespace pilo::cli {
 
 namespace {
 
 using OIIO::TypeDesc;
-
-std::string Lower(std::string s)
-{
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-}
 
 // Pixels as read from a file: interleaved RGBA in one of three formats.
 struct RgbaPixels {
@@ -66,7 +61,7 @@ ChannelChoice ChooseChannels(const OIIO::ImageSpec& spec, const std::string& pat
     choice.alpha = spec.alpha_channel >= 0 && spec.alpha_channel < spec.nchannels ? spec.alpha_channel : -1;
     const auto named = [&](std::initializer_list<const char*> names) {
         for (int c = 0; c < spec.nchannels; ++c) {
-            std::string name = Lower(spec.channel_name(c));
+            std::string name = Lowercase(spec.channel_name(c));
             name = name.substr(name.rfind('.') == std::string::npos ? 0 : name.rfind('.') + 1);
             for (const char* wanted : names)
                 if (name == wanted && c != choice.alpha) return c;
@@ -254,7 +249,7 @@ namespace {
 // The channel format a frame of `depth` is written in, by the file name's extension.
 TypeDesc FileFormat(const std::string& path, int depth)
 {
-    const std::string ext = Lower(std::filesystem::path(path).extension().string());
+    const std::string ext = Lowercase(std::filesystem::path(path).extension().string());
     if (ext == ".png") {
         if (depth == 32)
             throw std::runtime_error("PNG holds 8 or 16 bits per channel; write a 32-bit frame as .exr or .tif");
@@ -283,7 +278,7 @@ public:
 
     std::string Write(const OIIO::ImageSpec& spec, TypeDesc format, const void* pixels)
     {
-        const std::string ext = Lower(std::filesystem::path(path_).extension().string());
+        const std::string ext = Lowercase(std::filesystem::path(path_).extension().string());
         auto output = OIIO::ImageOutput::create(path_);
         if (!output) Fail(OIIO::geterror());
         if (ext == ".tif" || ext == ".tiff") return ThroughMemoryFile(*output, spec, format, pixels);
@@ -348,7 +343,7 @@ constexpr float kSrgbChromaticities[8] = {0.64f, 0.33f, 0.30f, 0.60f, 0.15f, 0.0
 
 std::string EncodeImage(const World& frame, const std::string& path, AlphaMode alpha)
 {
-    const std::string ext = Lower(std::filesystem::path(path).extension().string());
+    const std::string ext = Lowercase(std::filesystem::path(path).extension().string());
     const TypeDesc format = FileFormat(path, frame.depth());
     const bool exr = ext == ".exr";
     const bool premultiply = ext != ".png" && (alpha == AlphaMode::kPremultiplied ||

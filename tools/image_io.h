@@ -41,7 +41,7 @@ enum class AlphaMode { kFormatDefault, kStraight, kPremultiplied };
 // The file's bytes, by the name's extension: .png (8 or 16 bits), .exr (32-bit float channels),
 // .tif/.tiff (the world's depth). Throws std::runtime_error naming `path` when it cannot be encoded.
 std::string EncodeImage(const World& frame, const std::string& path, AlphaMode alpha = AlphaMode::kFormatDefault);
-// Encodes and writes the file whole (see file_output.h).
+// Encodes and writes the file whole (see base/file_output.h).
 void WriteImage(const World& frame, const std::string& path, AlphaMode alpha = AlphaMode::kFormatDefault);
 
 // Throws std::runtime_error unless WriteImage can write a frame of `depth` under this name.

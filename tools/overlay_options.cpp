@@ -5,7 +5,7 @@
 
 #include "cli.h"
 #include "cli_values.h"
-#include "file_output.h"
+#include "base/file_output.h"
 #include "overlay/overlay.h"
 #include "overlay/overlay_json.h"
 #include "overlay_raster.h"

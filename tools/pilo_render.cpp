@@ -14,7 +14,7 @@
 
 #include "cli.h"
 #include "cli_values.h"
-#include "file_output.h"
+#include "base/file_output.h"
 
 namespace fs = std::filesystem;
 using namespace pilo;

@@ -5,7 +5,17 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "base/controls.h"
+
 namespace pilo {
+
+std::vector<int> UserControls(const ParamStore& store, int skip_index)
+{
+    std::vector<int> out;
+    for (int i = 1; i < store.size(); ++i)
+        if (i != skip_index && IsUserControl(store.at(i).def.param_type)) out.push_back(i);
+    return out;
+}
 
 std::vector<std::string> SplitChoices(const char* names)
 {

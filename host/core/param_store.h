@@ -41,6 +41,10 @@ private:
     std::vector<ParamEntry> entries_;
 };
 
+// The controls a user sets, in the effect's order: every parameter with a value (IsUserControl) but the
+// bookkeeping flag at `skip_index`.
+std::vector<int> UserControls(const ParamStore& store, int skip_index);
+
 // Splits a '|'-separated popup string.
 std::vector<std::string> SplitChoices(const char* names);
 

@@ -1,10 +1,11 @@
 #include "params/control_text.h"
 
 #include <cmath>
-#include <cstdio>
 #include <limits>
 #include <stdexcept>
 
+#include "base/numbers.h"
+#include "base/text.h"
 #include "common/numeric.h"
 #include "params/param_text.h"
 
@@ -12,22 +13,8 @@ namespace pilo {
 
 namespace {
 
-std::string Trim(const std::string& text)
-{
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) return "";
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
 // Largest magnitude of a 16.16 fixed-point value (points in pixels, angles in degrees), as shown.
 constexpr double kFixedLimit = 32767.99998;
-
-// Whether 16.16 fixed point holds `value` as RoundToFixed rounds it.
-bool FixedHolds(double value)
-{
-    const double scaled = std::floor(value * kFixedOne + 0.5);
-    return scaled >= -2147483648.0 && scaled <= 2147483647.0;
-}
 
 // "x,y" with each part in pixels or "N%" of the layer's width or height.
 std::string PointInPixels(const std::string& text, A_long width, A_long height, const std::string& shown)
@@ -40,9 +27,7 @@ std::string PointInPixels(const std::string& text, A_long width, A_long height, 
         double percent = 0;
         if (!ParseFiniteNumber(t.substr(0, t.size() - 1), percent))
             throw std::invalid_argument(QuotedText(shown) + ": '" + t + "' is not a percentage");
-        char pixels[40];
-        std::snprintf(pixels, sizeof pixels, "%.17g", percent / 100.0 * extent);
-        return std::string(pixels);
+        return ExactNumber(percent / 100.0 * extent);
     };
     return part(text.substr(0, comma), width) + "," + part(text.substr(comma + 1), height);
 }

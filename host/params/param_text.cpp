@@ -9,17 +9,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/text.h"
+
 namespace pilo {
 
 namespace {
-
-std::string Trim(const std::string& s)
-{
-    const auto first = s.find_first_not_of(" \t");
-    if (first == std::string::npos) return "";
-    const auto last = s.find_last_not_of(" \t");
-    return s.substr(first, last - first + 1);
-}
 
 double ParseNumber(const std::string& text, const std::string& what)
 {
@@ -57,7 +51,7 @@ std::string ValidChoices(const ParamEntry& entry)
     int number = 0;
     for (const auto& choice : entry.choices) {
         ++number;
-        if (choice == "(-") continue;
+        if (IsChoiceSeparator(choice)) continue;
         if (!out.empty()) out += ", ";
         out += "'" + choice + "' (" + std::to_string(number) + ")";
     }
@@ -77,13 +71,6 @@ int HexDigit(char c)
 std::string QuotedText(const std::string& text)
 {
     return "'" + text + "'";
-}
-
-std::string MessageNumber(double value)
-{
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.10g", value);
-    return buffer;
 }
 
 NumberText ReadNumber(const std::string& text, double& value)
@@ -182,14 +169,14 @@ PF_ParamDef ParseParamValue(const ParamEntry& entry, const std::string& text)
     switch (entry.def.param_type) {
     case PF_Param_POPUP: {
         for (size_t i = 0; i < entry.choices.size(); ++i) {
-            if (entry.choices[i] != "(-" && entry.choices[i] == t) {
+            if (!IsChoiceSeparator(entry.choices[i]) && entry.choices[i] == t) {
                 value.u.pd.value = static_cast<A_long>(i + 1);
                 return value;
             }
         }
         long number = 0;
         if (ParseWholeNumber(t, number) && number >= 1 && number <= static_cast<long>(entry.choices.size()) &&
-            entry.choices[static_cast<size_t>(number - 1)] != "(-") {
+            !IsChoiceSeparator(entry.choices[static_cast<size_t>(number - 1)])) {
             value.u.pd.value = static_cast<A_long>(number);
             return value;
         }

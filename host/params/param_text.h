@@ -6,6 +6,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "base/numbers.h"
 #include "common/numeric.h"
 #include "core/param_store.h"
 
@@ -28,9 +29,8 @@ PF_ParamDef WithDefaultValue(const PF_ParamDef& def);
 // allowed. "inf" and "nan" read as not finite; a decimal beyond what the type holds (1e309, 1e-400, a
 // whole number past 64 bits) as out of range.
 enum class NumberText { kOk, kNotANumber, kNotFinite, kOutOfRange };
-// Text as a message quotes it, and a number as a message shows it (ten significant digits).
+// Text as a message quotes it (a number as a message shows it: MessageNumber).
 std::string QuotedText(const std::string& text);
-std::string MessageNumber(double value);
 
 NumberText ReadNumber(const std::string& text, double& value);
 NumberText ReadWholeNumber(const std::string& text, long long& value);

@@ -12,17 +12,18 @@
 #include <string_view>
 #include <vector>
 
+#include "base/file_output.h"
+#include "base/numbers.h"
+#include "base/text.h"
 #include "common/numeric.h"
 #include "common/params.h"
 #include "controls.h"
-#include "file_output.h"
 #include "linked_effect.h"
-#include "number_text.h"
 #include "plugin_info.h"
 
 namespace {
 
-constexpr auto Number = pilo::cli::ShortestNumber;
+using pilo::ShortestNumber;
 
 using pilo::ParamEntry;
 
@@ -61,16 +62,17 @@ std::string PointBox(const PF_PointDef& p)
 {
     const double x = FixedToDouble(p.x_dephault) - kBoxPercent / 2;
     const double y = FixedToDouble(p.y_dephault) - kBoxPercent / 2;
-    return Number(x) + "% " + Number(y) + "% " + Number(kBoxPercent) + "% " + Number(kBoxPercent) + "%";
+    return ShortestNumber(x) + "% " + ShortestNumber(y) + "% " + ShortestNumber(kBoxPercent) + "% " +
+           ShortestNumber(kBoxPercent) + "%";
 }
 
 // A keyframable number over [min, max] shown with `decimals` digits and `suffix`.
 std::string Animated(const ParamEntry& entry, double dephault, double min, double max, int decimals,
                      std::string_view suffix)
 {
-    std::string attrs = Attr("type", "animated") + Attr("name", entry.name) + Attr("default", Number(dephault)) +
-                        Attr("min", Number(min)) + Attr("max", Number(max)) +
-                        Attr("decimals", std::to_string(decimals));
+    std::string attrs = Attr("type", "animated") + Attr("name", entry.name) +
+                        Attr("default", ShortestNumber(dephault)) + Attr("min", ShortestNumber(min)) +
+                        Attr("max", ShortestNumber(max)) + Attr("decimals", std::to_string(decimals));
     if (!suffix.empty()) attrs += Attr("suffix", suffix);
     return attrs;
 }
@@ -89,12 +91,7 @@ bool Describe(int index, const ParamEntry& entry, const std::vector<pilo::mlt::P
     std::string attrs, comment;
     switch (def.param_type) {
     case PF_Param_POPUP: {
-        std::string list;
-        for (const std::string& choice : entry.choices) {
-            if (choice == "(-") continue;
-            if (!list.empty()) list += ";";
-            list += choice;
-        }
+        const std::string list = pilo::Joined(pilo::ListedChoices(entry.choices), ";");
         const std::string& dephault = entry.choices.at(static_cast<size_t>(def.u.pd.dephault - 1));
         attrs = Attr("type", "list") + Attr("name", entry.name) + Attr("default", dephault) + Attr("paramlist", list);
         break;
@@ -111,8 +108,9 @@ bool Describe(int index, const ParamEntry& entry, const std::vector<pilo::mlt::P
                 const PF_Fixed dephault = vertical ? def.u.td.y_dephault : def.u.td.x_dephault;
                 const std::string& name = axis.name;
                 out += "    <parameter" + Attr("type", "animated") + Attr("name", name) +
-                       Attr("default", Number(FixedToDouble(dephault))) + Attr("min", Number(-kMostPercent)) +
-                       Attr("max", Number(100 + kMostPercent)) + Attr("decimals", "1") + Attr("suffix", "%") +
+                       Attr("default", ShortestNumber(FixedToDouble(dephault))) +
+                       Attr("min", ShortestNumber(-kMostPercent)) + Attr("max", ShortestNumber(100 + kMostPercent)) +
+                       Attr("decimals", "1") + Attr("suffix", "%") +
                        ">\n        <name>" + Escaped(name) + "</name>\n        <comment>" +
                        Escaped(std::string("Percent of the frame's ") + (vertical ? "height" : "width") +
                                ", from the " + (vertical ? "top" : "left") + "; used by Coord Mode Two Points.") +
@@ -181,11 +179,11 @@ int main(int argc, char** argv)
     xml += "    <description>" + Escaped(pilo::embed::kPluginExplanation) + "</description>\n";
     xml += "    <author>" + Escaped(pilo::embed::kPluginAuthor) + "</author>\n";
     const pilo::ParamStore& store = host->params();
-    const auto axes = pilo::mlt::ServicePointAxes(store, pilo::mlt::ServiceControls(store, PARAM_POINTS_LIVE));
+    const auto axes = pilo::mlt::ServicePointAxes(store, pilo::UserControls(store, PARAM_POINTS_LIVE));
     for (int i = 1; i < store.size(); ++i) Describe(i, store.at(i), axes, xml);
     xml += "</effect>\n";
     try {
-        pilo::cli::WriteFileWhole(argv[1], xml);
+        pilo::WriteFileWhole(argv[1], xml);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "pilo-kdenlive-effect: %s\n", e.what());
         return 1;

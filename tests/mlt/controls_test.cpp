@@ -209,7 +209,7 @@ TEST(MltControls, DefaultsAreTheEffectsOnTheProfile)
 
 TEST(MltControls, EveryControlButTheBookkeepingFlagIsAProperty)
 {
-    const std::vector<int> controls = pilo::mlt::ServiceControls(TheEffect().params(), PARAM_POINTS_LIVE);
+    const std::vector<int> controls = pilo::UserControls(TheEffect().params(), PARAM_POINTS_LIVE);
     EXPECT_EQ(controls.size(), 24u);
     for (const int index : controls) {
         const PF_ParamType type = TheEffect().params().at(index).def.param_type;
@@ -225,7 +225,7 @@ TEST(MltControls, EveryControlButTheBookkeepingFlagIsAProperty)
 TEST(MltControls, PointCoordinatesReadAsPercentagesOfTheFrame)
 {
     const auto axes = pilo::mlt::ServicePointAxes(
-        TheEffect().params(), pilo::mlt::ServiceControls(TheEffect().params(), PARAM_POINTS_LIVE));
+        TheEffect().params(), pilo::UserControls(TheEffect().params(), PARAM_POINTS_LIVE));
     ASSERT_EQ(axes.size(), 6u);  // Center, Start, End: x then y
     EXPECT_EQ(axes[2].name, "Gradient Start X");
     EXPECT_EQ(axes[5].name, "Gradient End Y");

@@ -1,4 +1,4 @@
-#include "file_output.h"
+#include "base/file_output.h"
 
 #include <fcntl.h>
 #include <limits.h>
@@ -14,7 +14,7 @@
 #include <filesystem>
 #include <stdexcept>
 
-namespace pilo::cli {
+namespace pilo {
 
 namespace {
 
@@ -214,4 +214,4 @@ void RemoveTemporaryFilesOnInterrupt()
     }).detach();
 }
 
-}  // namespace pilo::cli
+}  // namespace pilo

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace pilo::cli {
+namespace pilo {
 
 // Writes `bytes` as the file `path` (its folder made when missing). A symbolic link is followed, and
 // a target that is not a regular file (a device such as /dev/stdout) is written in place. Throws
@@ -18,4 +18,4 @@ void WriteFileWhole(const std::string& path, std::string_view bytes);
 // ignored, so a file-size limit fails the write with a message instead of killing the program.
 void RemoveTemporaryFilesOnInterrupt();
 
-}  // namespace pilo::cli
+}  // namespace pilo

@@ -1,0 +1,26 @@
+// Text as users type it and as lists show it: blanks trimmed, case set aside, a popup's choices without
+// the separators between them.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pilo {
+
+// `text` without the blanks (spaces and tabs) around it.
+std::string Trim(const std::string& text);
+
+// `text` in lower case (ASCII letters only).
+std::string Lowercase(std::string text);
+// Whether `a` and `b` are the same text but for the case of ASCII letters.
+bool SameTextIgnoringCase(std::string_view a, std::string_view b);
+
+// A popup's entry that only draws a line between choices ("(-"); it keeps its place in the numbering.
+bool IsChoiceSeparator(std::string_view choice);
+// The choices a user can pick, in order, the separators left out.
+std::vector<std::string> ListedChoices(const std::vector<std::string>& choices);
+// The items one after another with `between` between each two.
+std::string Joined(const std::vector<std::string>& items, std::string_view between);
+
+}  // namespace pilo
