@@ -5,7 +5,6 @@
 #include <cfloat>
 #include <cmath>
 #include <climits>
-#include <cstdio>
 #include <new>
 #include <stdexcept>
 
