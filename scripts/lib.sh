@@ -13,6 +13,7 @@ PILO_PACKAGES=(
   ffmpeg melt frei0r-plugins-dev libxml2-utils libmlt-dev libmlt++-dev
   python3 qtdeclarative5-dev-tools
   frei0r-plugins linux-perf valgrind xz-utils
+  dpkg-dev file lintian
 )
 
 # Installs only what is missing; safe to run again.

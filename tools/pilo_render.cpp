@@ -30,13 +30,19 @@ constexpr const char* kUsage =
     "usage: pilo-render [options] (-o FILE | --overlay-json FILE | --show-controls | --list-params | --about | "
     "--version); pilo-render --help lists the options";
 
-// The module built beside this program, or beside its parent directory.
+#ifndef PILO_MODULE_DIR_FROM_TOOL
+#define PILO_MODULE_DIR_FROM_TOOL "../lib/pilo-gradient"  // the build sets the install's
+#endif
+
+// The module built beside this program or beside its parent directory, or installed with it (the install's
+// module folder, relative to the program's).
 std::string DefaultModulePath()
 {
     std::error_code ec;
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    for (const fs::path& dir : {exe.parent_path(), exe.parent_path().parent_path()}) {
-        const fs::path candidate = dir / "PiloGradient.so";
+    const fs::path dir = exe.parent_path();
+    for (const fs::path& folder : {dir, dir.parent_path(), (dir / PILO_MODULE_DIR_FROM_TOOL).lexically_normal()}) {
+        const fs::path candidate = folder / "PiloGradient.so";
         if (!ec && fs::exists(candidate)) return candidate.string();
     }
     return "PiloGradient.so";
