@@ -8,6 +8,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -33,24 +34,70 @@ constexpr int kMaxActions = 12;
     std::abort();
 }
 
-// MLT's keyframe text: "FRAME=VALUE" items apart by ';', frames as numbers (negative: from the end) or
-// clock times, kinds '=' (linear), '~=' (smooth), '|=' (held) and what else a hand may type.
+// A keyframe's time as a hand may type one: mostly a frame number, else a clock time or timecode with any
+// parts, or what only looks like one (`1e1`, `0.16s`, a number past 32 bits, a missing part).
+std::string KeyTimeText(FuzzedDataProvider& in)
+{
+    static const char* const kOdd[] = {"00:00:01.000", "00:00:00;12", "0:0:2", "1.5",  "-0",         "",
+                                       "x",            "01:00",       "1e1",   "0.16s", "4294967296", "2147483648",
+                                       "-2147483649",  " 12 ",        "+3",    "1:2:3:4:5", "::",     "1:",
+                                       ":1",           "00:00:01,5",  "1.5.5", "0x10", "99999999:00:00.0"};
+    switch (in.ConsumeIntegralInRange<int>(0, 7)) {
+    case 0: return kOdd[in.ConsumeIntegralInRange<size_t>(0, std::size(kOdd) - 1)];
+    case 1: {
+        const int parts = in.ConsumeIntegralInRange<int>(1, 5);
+        std::string text;
+        for (int p = 0; p < parts; ++p) {
+            if (p) text += ':';
+            text += in.ConsumeBool() ? std::to_string(in.ConsumeIntegralInRange<int>(0, 99))
+                                     : std::to_string(in.ConsumeIntegral<unsigned long long>() >> in.ConsumeIntegralInRange<int>(0, 63));
+        }
+        if (in.ConsumeBool()) text += (in.ConsumeBool() ? "." : ",") + std::to_string(in.ConsumeIntegralInRange<int>(0, 999999));
+        return text;
+    }
+    case 2: return in.ConsumeRandomLengthString(8);
+    default: return std::to_string(in.ConsumeIntegralInRange<int>(-20, 300));
+    }
+}
+
+// MLT's keyframe text: "TIME=VALUE" items apart by ';', kinds '=' (linear), '~=' (smooth), '|=' (held) and
+// what else a hand may type, the '=' itself forgotten now and then.
 std::string KeyframeText(FuzzedDataProvider& in, const ParamEntry& entry)
 {
-    static const char* const kKinds[] = {"=", "~=", "|=", "$=", "-=", "==", "=~"};
-    static const char* const kTimes[] = {"00:00:01.000", "00:00:00;12", "0:0:2", "1.5", "-0", "", "x", "01:00"};
+    static const char* const kKinds[] = {"=", "~=", "|=", "$=", "-=", "==", "=~", "!=", ""};
     std::string text;
     const int keys = in.ConsumeIntegralInRange<int>(1, 4);
     for (int k = 0; k < keys; ++k) {
         if (k) text += in.ConsumeIntegralInRange<int>(0, 15) ? ";" : ";;";
-        if (in.ConsumeIntegralInRange<int>(0, 5) == 0)
-            text += kTimes[in.ConsumeIntegralInRange<size_t>(0, std::size(kTimes) - 1)];
-        else
-            text += std::to_string(in.ConsumeIntegralInRange<int>(-20, 300));
-        text += kKinds[in.ConsumeIntegralInRange<size_t>(0, std::size(kKinds) - 1)];
+        text += KeyTimeText(in);
+        text += in.ConsumeIntegralInRange<int>(0, 3) ? "=" : kKinds[in.ConsumeIntegralInRange<size_t>(0, std::size(kKinds) - 1)];
         text += fuzz::ValueText(in, entry);
     }
     return text;
+}
+
+// The same keyframes with their times as frame numbers and as the clock time or timecode of each frame:
+// "0:0:S.mmm" where the frame rate divides 1000, else the timecode "0:0:S:FF".
+std::pair<std::string, std::string> KeyframeTwins(FuzzedDataProvider& in, const ParamEntry& entry, double fps)
+{
+    const int rate = static_cast<int>(fps);
+    if (rate != fps) return {};
+    std::string frames, clocks;
+    const int keys = in.ConsumeIntegralInRange<int>(1, 4);
+    for (int k = 0; k < keys; ++k) {
+        const int frame = in.ConsumeIntegralInRange<int>(0, 3000);
+        const std::string kind = in.ConsumeBool() ? "=" : in.ConsumeBool() ? "~=" : "|=";
+        const std::string value = fuzz::ValueText(in, entry);
+        char clock[64];
+        if (1000 % rate == 0)
+            std::snprintf(clock, sizeof clock, "0:%d:%02d.%03d", frame / rate / 60, frame / rate % 60,
+                          frame % rate * (1000 / rate));
+        else
+            std::snprintf(clock, sizeof clock, "0:0:%d:%d", frame / rate, frame % rate);
+        frames += (k ? ";" : "") + std::to_string(frame) + kind + value;
+        clocks += (k ? ";" : "") + std::string(clock) + kind + value;
+    }
+    return {frames, clocks};
 }
 
 // A point as MLT's editors write one: "x y", "x,y" or a rectangle "x y w h [opacity]", parts in pixels or
@@ -92,8 +139,14 @@ public:
             const int index = controls_[in.ConsumeIntegralInRange<size_t>(0, controls_.size() - 1)];
             const ParamEntry& entry = effect_->params().at(index);
             std::string text;
-            switch (in.ConsumeIntegralInRange<int>(0, 3)) {
+            switch (in.ConsumeIntegralInRange<int>(0, 4)) {
             case 0: text = KeyframeText(in, entry); break;
+            case 4: {
+                const auto [frames, clocks] = KeyframeTwins(in, entry, clock.fps);
+                if (frames.empty()) continue;
+                CheckTwins(entry, frames, clocks, width, height, clock, in);
+                continue;
+            }
             case 1:
                 if (entry.def.param_type == PF_Param_POINT) {
                     text = RectangleText(in);
@@ -140,6 +193,23 @@ private:
             if (!fuzz::SameValue(entry, one_key->At(position), value->At(0)))
                 Fail("the keyframe '0=" + text + "' of '" + entry.name + "' differs from the constant at frame " +
                      std::to_string(position));
+    }
+
+    // A keyframe at a clock time is the keyframe at the frame that time shows.
+    static void CheckTwins(const ParamEntry& entry, const std::string& frames, const std::string& clocks,
+                           A_long width, A_long height, const AnimationClock& clock, FuzzedDataProvider& in)
+    {
+        const std::optional<ControlValue> by_frame = Parse(entry, frames, width, height, clock);
+        const std::optional<ControlValue> by_clock = Parse(entry, clocks, width, height, clock);
+        if (by_frame.has_value() != by_clock.has_value())
+            Fail("'" + frames + "' is " + (by_frame ? "taken" : "refused") + " but '" + clocks + "' is not");
+        if (!by_frame) return;
+        for (int i = 0; i < 6; ++i) {
+            const int position = in.ConsumeIntegralInRange<int>(-50, 3100);
+            if (!fuzz::SameValue(entry, by_frame->At(position), by_clock->At(position)))
+                Fail("'" + entry.name + "=" + frames + "' and '" + clocks + "' differ at frame " +
+                     std::to_string(position));
+        }
     }
 
     std::unique_ptr<pilo::Host> effect_;
