@@ -87,8 +87,20 @@ mlt_frame Process(mlt_filter filter, mlt_frame frame)
     return frame;
 }
 
+void PropertyChanged(mlt_properties owner, void* state, mlt_event_data data)
+{
+    const char* name = mlt_event_data_to_string(data);
+    if (!name) return;
+    try {
+        static_cast<FilterState*>(state)->PropertyChanged(owner, name);
+    } catch (...) {
+        // Out of memory while copying a text: the property keeps the text before it.
+    }
+}
+
 void Close(mlt_filter filter)
 {
+    mlt_events_disconnect(MLT_FILTER_PROPERTIES(filter), StateOf(filter));
     delete StateOf(filter);
     filter->child = nullptr;
     filter->close = nullptr;
@@ -103,11 +115,25 @@ FilterState::FilterState(const Host& set_up, mlt_filter filter) : set_up_(set_up
     const std::vector<int> controls = UserControls(set_up.params(), PARAM_POINTS_LIVE);
     for (const int index : controls) {
         const ParamEntry& entry = set_up.params().at(index);
-        properties_.push_back(Property{index, entry.name, -1, "", false, "", ControlValue::Default(entry, 1, 1)});
+        properties_.push_back(Property{index, entry.name, -1, "", false, "", ControlValue::Default(entry, 1, 1), {}});
     }
     for (const PointAxis& axis : ServicePointAxes(set_up.params(), controls))
         properties_.push_back(Property{axis.index, axis.name, axis.vertical ? 1 : 0, "", false, "",
-                                       ControlValue::Default(set_up.params().at(axis.index), 1, 1)});
+                                       ControlValue::Default(set_up.params().at(axis.index), 1, 1), {}});
+}
+
+void FilterState::PropertyChanged(mlt_properties properties, const char* name)
+{
+    for (Property& property : properties_) {
+        if (property.name != name) continue;
+        // Copied here, on the setter's thread: a later set frees the text MLT hands out.
+        const char* text = mlt_properties_get(properties, name);
+        std::optional<std::string> latest;
+        if (text) latest.emplace(text);
+        std::lock_guard lock(mutex_);
+        property.latest = std::move(latest);
+        return;
+    }
 }
 
 ControlValue FilterState::ParseProperty(const Property& property, const std::string& text,
@@ -154,16 +180,6 @@ void FilterState::Refresh(Property& property, const char* text, bool new_layer, 
 
 FrameSettings FilterState::SettingsAt(int position, const AnimationClock& clock, A_long width, A_long height)
 {
-    mlt_properties properties = MLT_FILTER_PROPERTIES(filter_);
-    std::vector<std::pair<bool, std::string>> texts;
-    texts.reserve(properties_.size());
-    mlt_service_lock(MLT_FILTER_SERVICE(filter_));
-    for (const Property& property : properties_) {
-        const char* text = mlt_properties_get(properties, property.name.c_str());
-        texts.emplace_back(text != nullptr, text ? text : "");
-    }
-    mlt_service_unlock(MLT_FILTER_SERVICE(filter_));
-
     FrameSettings settings;
     settings.values.reserve(properties_.size());
     std::lock_guard lock(mutex_);
@@ -174,7 +190,7 @@ FrameSettings FilterState::SettingsAt(int position, const AnimationClock& clock,
     clock_ = clock;
     for (size_t i = 0; i < properties_.size(); ++i) {
         Property& property = properties_[i];
-        Refresh(property, texts[i].first ? texts[i].second.c_str() : nullptr, new_layer, clock);
+        Refresh(property, property.latest ? property.latest->c_str() : nullptr, new_layer, clock);
         if (property.axis < 0) {
             settings.values.emplace_back(property.index, property.value.At(position));
             continue;
@@ -233,6 +249,7 @@ void* CreateFilter(mlt_profile, mlt_service_type, const char*, const void*)
         mlt_filter_close(filter);
         return nullptr;
     }
+    mlt_events_listen(MLT_FILTER_PROPERTIES(filter), filter->child, "property-changed", PropertyChanged);
     filter->process = Process;
     filter->close = Close;
     return filter;

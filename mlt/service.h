@@ -1,12 +1,15 @@
-// The filter service pilo_gradient: one filter's state, shared by the frames it renders at once. Property
-// values are read under one lock and kept parsed; the pixel work runs on renderers taken from a pool, so
-// frames render concurrently with nothing mutable shared.
+// The filter service pilo_gradient: one filter's state, shared by the frames it renders at once. The
+// properties' texts are copied where they are set (MLT's property-changed event, on the setter's thread) and
+// read by the render threads from that copy, under the filter's lock, never from MLT's properties, whose text
+// a set frees; values are kept parsed. The pixel work runs on renderers taken from a pool, so frames render
+// concurrently with nothing mutable shared.
 #pragma once
 
 #include <framework/mlt.h>
 
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,7 +35,11 @@ class FilterState {
 public:
     FilterState(const Host& set_up, mlt_filter filter);
 
-    // The controls' values at `position` from the properties' current text, on a layer of width × height.
+    // MLT's property `name` of `properties` (the filter's) was set or cleared: called on the thread that set
+    // it, which alone may read its text then.
+    void PropertyChanged(mlt_properties properties, const char* name);
+
+    // The controls' values at `position` from the properties' latest text, on a layer of width × height.
     // A text a control cannot take leaves it as it was and is logged once.
     FrameSettings SettingsAt(int position, const AnimationClock& clock, A_long width, A_long height);
 
@@ -52,6 +59,7 @@ private:
         bool set = false;      // the property held text
         std::string refused;   // the last text refused (logged once)
         ControlValue value;
+        std::optional<std::string> latest;  // the property's text as last set (none: not set)
     };
     // The property's text as its value on the layer now in use; throws as ControlValue::Parse does.
     ControlValue ParseProperty(const Property& property, const std::string& text, const AnimationClock& clock) const;

@@ -3,11 +3,15 @@
 // threads equal the same frames rendered one at a time.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -165,6 +169,47 @@ TEST_F(MltFilter, ConcurrentFramesEqualFramesRenderedAlone)
     for (int f = 0; f < kFrames; ++f) EXPECT_EQ(together[f], alone[f]) << "frame " << f;
     EXPECT_NE(alone[0], alone[12]);
     EXPECT_TRUE(TakeLog().empty());
+}
+
+// An editor's thread sets properties while frames render on four threads: valid values, bad values and
+// keyframes, to two properties whose texts never mix. Every frame renders, and every warning quotes a text
+// that was set to the property it names (a render thread that read a text while it was freed or replaced
+// would quote other bytes, or, under the sanitizers, be reported).
+TEST_F(MltFilter, PropertiesSetWhileFramesRenderOnThreadsAreReadWhole)
+{
+    const std::map<std::string, std::vector<std::string>> texts = {
+        {"Gradient Size", {"20", "0=8;24=30", "abc", "0=10;12=-5", "35.5", "0=100;x=500", "0|=12;10~=40"}},
+        {"Form Divisions", {"3", "0=1;24=512", "513", "0=2;4", "7", "none", "0=3;10=9"}},
+        {"Gradient Geometry", {"Angular", "Ellipse", "Hexagon", "0=Polygon;12=Angular"}},
+    };
+    Set("Gradient Geometry", "Angular");
+    ASSERT_FALSE(Frame(0).empty());  // the process's first task arena is set up before the threads start
+    constexpr int kFrames = 200, kThreads = 4;
+    std::atomic<bool> rendering{true};
+    std::atomic<int> blank{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (int f = t; f < kFrames; f += kThreads)
+                if (Frame(f % 24).empty()) ++blank;
+        });
+    std::thread editor([&] {
+        for (int round = 0; rendering; ++round)
+            for (const auto& [name, values] : texts) Set(name.c_str(), values[round % values.size()].c_str());
+    });
+    for (std::thread& thread : threads) thread.join();
+    rendering = false;
+    editor.join();
+    EXPECT_EQ(blank, 0);
+    for (const std::string& line : TakeLog()) {
+        const auto quote = line.find(" = \"");
+        const auto end = line.find("\": ");
+        ASSERT_TRUE(quote != std::string::npos && end != std::string::npos) << line;
+        const std::string name = line.substr(0, quote), text = line.substr(quote + 4, end - quote - 4);
+        ASSERT_TRUE(texts.count(name)) << line;
+        const auto& set = texts.at(name);
+        EXPECT_NE(std::find(set.begin(), set.end(), text), set.end()) << line;
+    }
 }
 
 }  // namespace
