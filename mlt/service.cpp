@@ -31,6 +31,13 @@ PF_RationalScale Ratio(int frame, int profile)
     return {static_cast<A_long>(frame / divisor), static_cast<A_u_long>(profile / divisor)};
 }
 
+// The profile's sample aspect as the layer's pixel aspect; square where the profile gives none.
+PF_RationalScale PixelAspect(const mlt_profile profile)
+{
+    if (profile->sample_aspect_num < 1 || profile->sample_aspect_den < 1) return {1, 1};
+    return {static_cast<A_long>(profile->sample_aspect_num), static_cast<A_u_long>(profile->sample_aspect_den)};
+}
+
 int GetImage(mlt_frame frame, uint8_t** image, mlt_image_format* format, int* width, int* height, int writable)
 {
     auto filter = static_cast<mlt_filter>(mlt_frame_pop_service(frame));
@@ -62,6 +69,7 @@ int GetImage(mlt_frame frame, uint8_t** image, mlt_image_format* format, int* wi
         std::unique_ptr<embed::FrameRenderer> renderer = state.TakeRenderer();
         renderer->SetLayer(profile->width, profile->height, Ratio(*width, profile->width),
                            Ratio(*height, profile->height));
+        renderer->host().SetPixelAspect(PixelAspect(profile));
         if (renderer->frame_width() != *width || renderer->frame_height() != *height)
             throw std::invalid_argument("a frame of " + std::to_string(*width) + "x" + std::to_string(*height) +
                                         " does not match its profile's " + std::to_string(profile->width) + "x" +

@@ -85,6 +85,19 @@ long long LeadingNumber(const std::string& text, size_t& used, size_t most = 18)
 
 }  // namespace
 
+PF_RationalScale ParsePixelAspect(const std::string& text)
+{
+    const size_t split = text.find_first_of(":/");
+    const std::string num = text.substr(0, split);
+    const std::string den = split == std::string::npos ? "1" : text.substr(split + 1);
+    long long n = 0, d = 0;
+    if (ReadWholeNumber(num, n) != NumberText::kOk || ReadWholeNumber(den, d) != NumberText::kOk || n < 1 ||
+        n > 65535 || d < 1 || d > 65535)
+        throw UsageError("--pixel-aspect: " + QuotedText(text) +
+                         " is not a ratio N:D of whole numbers 1..65535 (such as 4:3)");
+    return {static_cast<A_long>(n), static_cast<A_u_long>(d)};
+}
+
 std::pair<long long, long long> ParseFrames(const std::string& text)
 {
     size_t used = 0;

@@ -25,6 +25,10 @@ CLI::Validator OneOf(std::vector<std::string> choices);
 // argument as the user typed it, for messages. Throws UsageError.
 PF_ParamDef ParseControlValue(const Host& host, int index, const std::string& value, const std::string& shown);
 
+// The width ÷ height of a pixel as 'N:D' (or 'N/D', or 'N' for N:1), whole numbers 1..65535, as video profiles
+// give it: 4:3 for HDV's 1440x1080. UsageError otherwise.
+PF_RationalScale ParsePixelAspect(const std::string& text);
+
 // A frame range "A-B" or a single frame "A" of whole numbers from 0 up; UsageError otherwise.
 std::pair<long long, long long> ParseFrames(const std::string& text);
 // The output name of frame `frame`: in the file's own name (never its folders) the first printf-style

@@ -131,10 +131,15 @@ int Run(int argc, char** argv)
     std::string module_path = DefaultModulePath();
     int width = 1920, height = 1080;
     double seconds = 0;
+    std::string pixel_aspect = "1:1";
     bool version = false;
     Session session;
     app.add_option("-W,--width", width, "Layer width in pixels")->capture_default_str()->check(WholeNumber(1, 65535));
     app.add_option("-H,--height", height, "Layer height in pixels")->capture_default_str()->check(WholeNumber(1, 65535));
+    app.add_option("--pixel-aspect", pixel_aspect,
+                   "Width:height of the layer's pixels as shown (4:3 for HDV 1440x1080, 16:15 for PAL DV 4:3); the "
+                   "gradient is shaped as the picture is seen")
+        ->capture_default_str();
     app.add_option("--time", seconds, "Time of the frame, in seconds")->capture_default_str()->check(FiniteNumber());
     app.add_flag("--json", session.json, "Print listings as JSON");
     app.add_flag("--version", version, "Print the tool's and the effect's versions and exit");
@@ -169,6 +174,7 @@ int Run(int argc, char** argv)
 
     try {
         for (auto& feature : features) feature->Check();
+        const PF_RationalScale aspect = ParsePixelAspect(pixel_aspect);
         for (auto& feature : features) feature->ChooseLayerSize(width, height);
         session.host = std::make_unique<Host>(module_path);
         Host& host = *session.host;
@@ -176,6 +182,7 @@ int Run(int argc, char** argv)
             throw std::runtime_error("the effect's registration failed (error " +
                                      std::to_string(host.registration().result) + ")");
         host.SetLayerSize(width, height);
+        host.SetPixelAspect(aspect);
         CheckTime(host, seconds, "--time " + app.get_option("--time")->as<std::string>());
         host.SetTime(seconds);
         if (const PF_Err err = host.Setup(); err != PF_Err_NONE)

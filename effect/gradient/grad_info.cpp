@@ -63,9 +63,10 @@ void FillRamp(PF_ParamDef** params, GradInfo& info)
 void BuildGradInfo(PF_InData* in_data, PF_ParamDef** params, GradInfo& info)
 {
     info.shape = params[PARAM_GEOMETRY]->u.pd.value;
+    info.pixel_aspect = PixelAspectOf(in_data->pixel_aspect_ratio);
     const GradientPlacement place = PlaceGradient(params, in_data->current_time, in_data->time_scale,
                                                   in_data->downsample_x, in_data->output_origin_x,
-                                                  in_data->output_origin_y);
+                                                  in_data->output_origin_y, info.pixel_aspect);
     info.center_x = place.center_x;
     info.center_y = place.center_y;
     info.angle = place.angle;

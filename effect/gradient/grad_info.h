@@ -21,6 +21,7 @@ struct FlatRegion8 {
 struct GradInfo {
     int32_t shape;              // Gradient Geometry popup value; anything but 2..5 is Linear
     double center_x, center_y;  // pixels, in the iterated buffer's coordinates
+    double pixel_aspect;        // width ÷ height of a pixel as shown: a column's offset counts this many rows
     double angle;               // radians; 0 points up, positive turns clockwise on screen
     double cos_angle, sin_angle;
     double size;                // pixels, at least 0.01
@@ -80,7 +81,7 @@ using ComputedPixel = ComputedPixelIn<>;
 // Fills every field but the source-world fields and the dither offsets from the parameter values
 // at the render's time. Reads params[PARAM_GEOMETRY] through params[PARAM_DITHER_SEED] (not the topics
 // and the button), all of which must be non-null: a render whose checkouts failed does not call this.
-// Reads current_time, time_scale, output_origin_x/y and downsample_x of in_data. Calls no host function.
+// Reads current_time, time_scale, output_origin_x/y, downsample_x and pixel_aspect_ratio of in_data. Calls no host function.
 void BuildGradInfo(PF_InData* in_data, PF_ParamDef** params, GradInfo& info);
 
 // Recomputes the derived per-render constants; BuildGradInfo ends with it. Call it again after

@@ -17,7 +17,8 @@ double AtLeast(double v, double limit)
 }
 
 // Linear in "Two Points": the gradient runs from Start (t = 0) to End (t = 1), as delivered.
-void PlaceByTwoPoints(PF_ParamDef* const* params, double origin_x, double origin_y, GradientPlacement& place)
+void PlaceByTwoPoints(PF_ParamDef* const* params, double origin_x, double origin_y, double pixel_aspect,
+                      GradientPlacement& place)
 {
     const double sx = FixedToDouble(params[PARAM_START]->u.td.x_value) - origin_x;
     const double sy = FixedToDouble(params[PARAM_START]->u.td.y_value) - origin_y;
@@ -25,7 +26,7 @@ void PlaceByTwoPoints(PF_ParamDef* const* params, double origin_x, double origin
     const double ey = FixedToDouble(params[PARAM_END]->u.td.y_value) - origin_y;
     place.center_x = (sx + ex) / 2.0;
     place.center_y = (sy + ey) / 2.0;
-    const double dx = ex - sx;
+    const double dx = (ex - sx) * pixel_aspect;
     const double dy = ey - sy;
     const double length = std::sqrt(dx * dx + dy * dy);
     place.size = std::max(length, kMinSize);
@@ -47,12 +48,19 @@ void PlaceByCenter(PF_ParamDef* const* params, const PF_RationalScale& ds, doubl
 
 }  // namespace
 
+double PixelAspectOf(const PF_RationalScale& pixel_aspect_ratio)
+{
+    if (pixel_aspect_ratio.num <= 0 || pixel_aspect_ratio.den == 0) return 1.0;
+    return static_cast<double>(pixel_aspect_ratio.num) / static_cast<double>(pixel_aspect_ratio.den);
+}
+
 GradientPlacement PlaceGradient(PF_ParamDef* const* params, A_long current_time, A_u_long time_scale,
-                                const PF_RationalScale& downsample_x, double origin_x, double origin_y)
+                                const PF_RationalScale& downsample_x, double origin_x, double origin_y,
+                                double pixel_aspect)
 {
     GradientPlacement place{};
     if (IsTwoPointMode(params[PARAM_GEOMETRY]->u.pd.value, params[PARAM_COORD_MODE]->u.pd.value))
-        PlaceByTwoPoints(params, origin_x, origin_y, place);
+        PlaceByTwoPoints(params, origin_x, origin_y, pixel_aspect, place);
     else
         PlaceByCenter(params, downsample_x, origin_x, origin_y, place);
 

@@ -29,8 +29,13 @@ struct GradientPlacement {
     A_long points;     // Form Points, 2 when below 3 (Polygon)
 };
 
+// Width ÷ height of a pixel as shown, from the host's ratio; 1 (square) where the ratio is not a positive one.
+double PixelAspectOf(const PF_RationalScale& pixel_aspect_ratio);
+
 // Reads Geometry, Coord Mode, Center, Start, End, Rotation, Size, Offset, Speed and the Form controls
 // Aspect Ratio, Divisions and Points.
-// Points are taken minus (origin_x, origin_y); only the render's size uses downsample_x.
+// Points are taken minus (origin_x, origin_y); only the render's size uses downsample_x. Distances and angles
+// are as shown: horizontal offsets count pixel_aspect (PixelAspectOf) times a column, vertical ones a row.
 GradientPlacement PlaceGradient(PF_ParamDef* const* params, A_long current_time, A_u_long time_scale,
-                                const PF_RationalScale& downsample_x, double origin_x, double origin_y);
+                                const PF_RationalScale& downsample_x, double origin_x, double origin_y,
+                                double pixel_aspect);

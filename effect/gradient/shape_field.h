@@ -157,11 +157,12 @@ PILO_PER_PIXEL V ColumnAxisTerm(V dx, const GradInfo& info)
     return dx * info.sin_angle;
 }
 
-// The offset of column x (as a double: one column, or two for a pair) from the gradient's centre.
+// The offset of column x (as a double: one column, or two for a pair) from the gradient's centre, as shown: in
+// rows, the columns times the pixel aspect (times 1, the same bits, where pixels are square).
 template <class V>
 PILO_PER_PIXEL V ColumnOffset(V x, const GradInfo& info)
 {
-    return x + 0.5 - info.center_x;
+    return (x + 0.5 - info.center_x) * info.pixel_aspect;
 }
 
 template <class V>

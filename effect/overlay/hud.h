@@ -9,9 +9,11 @@ struct HudGeo {
     A_long shape;            // PARAM_GEOMETRY value
     double center_x;         // layer coordinates
     double center_y;
-    double axis_x;           // sin(angle)
+    // The unit axis and cross vectors as shown, in layer coordinates: their horizontal parts are in columns, so
+    // divided by the pixel aspect (by 1 where pixels are square).
+    double axis_x;           // sin(angle) / pixel_aspect
     double axis_y;           // -cos(angle)
-    double cross_x;          // cos(angle): the axis turned 90 degrees clockwise on screen
+    double cross_x;          // cos(angle) / pixel_aspect: the axis turned 90 degrees clockwise on screen
     double cross_y;          // sin(angle)
     double size;             // layer pixels, at least 0.01
     double offset;           // gradient units, speed x time included
@@ -21,6 +23,7 @@ struct HudGeo {
     double angle;            // radians, 0 up, clockwise positive
     A_long counter_clockwise;
     double diagonal;         // max(16, layer diagonal)
+    double pixel_aspect;     // width / height of a pixel as shown; a column is this many rows wide
 };
 
 // A point of the window's drawing surface.

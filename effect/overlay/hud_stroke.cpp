@@ -150,7 +150,7 @@ PF_Err HudStrokeIsoline(PF_InData* in_data, PF_EventExtra* extra, AEGP_SuiteHand
         double a = (level + geo->offset) * geo->division_angle;
         if (geo->counter_clockwise) a = -a;
         const double theta = a + geo->angle;
-        const double dx = std::sin(theta);
+        const double dx = std::sin(theta) / geo->pixel_aspect;
         const double dy = -std::cos(theta);
         // A ray never extends behind the centre.
         const HudSpan span = ClipToExpandedLayer(in_data, {0.0, kHudParamLimit}, cx, cy, dx, dy);
@@ -200,7 +200,7 @@ PF_Err HudStrokeIsoline(PF_InData* in_data, PF_EventExtra* extra, AEGP_SuiteHand
         const int count = static_cast<int>(std::min<A_long>(n, kHudMaxStrokePoints));
         for (int i = 0; i < count; ++i) {
             const double theta = geo->angle + i * kTwoPi / n;
-            xs[i] = cx + r * std::sin(theta);
+            xs[i] = cx + r * std::sin(theta) / geo->pixel_aspect;
             ys[i] = cy - r * std::cos(theta);
         }
         return HudStroke(in_data, extra, suites, drawing_ref, xs, ys, count, true);

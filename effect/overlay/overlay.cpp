@@ -25,17 +25,19 @@ static_assert(kPremiereApplId == 0x50724D72);
 // The overlay works in full-resolution layer pixels: no origin, no downsampling.
 HudGeo BuildHudGeo(const PF_InData* in_data, PF_ParamDef* const params[])
 {
+    const double pixel_aspect = PixelAspectOf(in_data->pixel_aspect_ratio);
     const GradientPlacement place = PlaceGradient(params, in_data->current_time, in_data->time_scale,
-                                                  in_data->downsample_x, 0.0, 0.0);
+                                                  in_data->downsample_x, 0.0, 0.0, pixel_aspect);
     HudGeo geo = {};
+    geo.pixel_aspect = pixel_aspect;
     geo.shape = params[PARAM_GEOMETRY]->u.pd.value;
     geo.center_x = place.center_x;
     geo.center_y = place.center_y;
     geo.angle = place.angle;
     geo.size = place.layer_size;
-    geo.axis_x = std::sin(geo.angle);
+    geo.axis_x = std::sin(geo.angle) / pixel_aspect;
     geo.axis_y = -std::cos(geo.angle);
-    geo.cross_x = std::cos(geo.angle);
+    geo.cross_x = std::cos(geo.angle) / pixel_aspect;
     geo.cross_y = std::sin(geo.angle);
     geo.offset = place.overlay_offset;
     geo.aspect = place.overlay_aspect;
@@ -82,7 +84,7 @@ int BuildAxisMark(const HudGeo& geo, double* xs, double* ys)
         for (int i = 0; i <= segs; ++i) {
             const double theta =
                 geo.angle + turn * (static_cast<double>(i) / segs + geo.offset) * geo.division_angle;
-            xs[i] = geo.center_x + radius * std::sin(theta);
+            xs[i] = geo.center_x + radius * std::sin(theta) / geo.pixel_aspect;
             ys[i] = geo.center_y - radius * std::cos(theta);
         }
         return segs + 1;

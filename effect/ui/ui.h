@@ -30,22 +30,23 @@ inline constexpr int kUiRuleCount = 12;
 // The rows in the order they are applied.
 std::array<UiRule, kUiRuleCount> EvaluateUiRules(const UiInputs& inputs);
 
-// Gradient Start and End of the description by centre, rotation (fixed-point degrees) and size.
+// Gradient Start and End of the description by centre, rotation (fixed-point degrees) and size; rotation and
+// size are as shown on pixels pixel_aspect rows wide (1: square).
 struct PointPair {
     PF_FixedPoint start;
     PF_FixedPoint end;
 };
-PointPair PointsFromCenter(PF_FixedPoint center, PF_Fixed rotation, double size);
+PointPair PointsFromCenter(PF_FixedPoint center, PF_Fixed rotation, double size, double pixel_aspect);
 
 // Centre, rotation and size of the description by two points. Coincident points give no direction, so the
-// rotation is then left to the caller's current value.
+// rotation is then left to the caller's current value. Rotation and size are as shown, as above.
 struct CenterPlacement {
     PF_FixedPoint center;
     bool has_rotation;
     PF_Fixed rotation;
     double size;
 };
-CenterPlacement CenterFromPoints(PF_FixedPoint start, PF_FixedPoint end);
+CenterPlacement CenterFromPoints(PF_FixedPoint start, PF_FixedPoint end, double pixel_aspect);
 
 // True if any of the listed parameters has a keyframe. Never raises: a missing suite or reference ends the
 // search with what was found so far.

@@ -8,6 +8,7 @@
 #include "common/numeric.h"
 #include "common/params.h"
 #include "common/suite_handler.h"
+#include "gradient/placement.h"
 #include "ui/ui.h"
 
 namespace {
@@ -28,11 +29,11 @@ void MarkChanged(PF_ParamDef* def)
     def->uu.change_flags = PF_ChangeFlag_CHANGED_VALUE;
 }
 
-void ConvertToPoints(PF_ParamDef* params[])
+void ConvertToPoints(PF_ParamDef* params[], double pixel_aspect)
 {
     const PF_PointDef& center = params[PARAM_CENTER]->u.td;
     const PointPair points = PointsFromCenter({center.x_value, center.y_value}, params[PARAM_ROTATION]->u.ad.value,
-                                              params[PARAM_SIZE]->u.fs_d.value);
+                                              params[PARAM_SIZE]->u.fs_d.value, pixel_aspect);
     params[PARAM_START]->u.td.x_value = points.start.x;
     params[PARAM_START]->u.td.y_value = points.start.y;
     params[PARAM_END]->u.td.x_value = points.end.x;
@@ -41,12 +42,12 @@ void ConvertToPoints(PF_ParamDef* params[])
     MarkChanged(params[PARAM_END]);
 }
 
-void ConvertToCenter(PF_ParamDef* params[])
+void ConvertToCenter(PF_ParamDef* params[], double pixel_aspect)
 {
     const PF_PointDef& start = params[PARAM_START]->u.td;
     const PF_PointDef& end = params[PARAM_END]->u.td;
     const CenterPlacement placement =
-        CenterFromPoints({start.x_value, start.y_value}, {end.x_value, end.y_value});
+        CenterFromPoints({start.x_value, start.y_value}, {end.x_value, end.y_value}, pixel_aspect);
     params[PARAM_CENTER]->u.td.x_value = placement.center.x;
     params[PARAM_CENTER]->u.td.y_value = placement.center.y;
     MarkChanged(params[PARAM_CENTER]);
@@ -71,9 +72,9 @@ void SwitchCoordMode(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* para
         in_data->utils->ansi.strcpy(out_data->return_msg, kKeyframedMessage);
         out_data->out_flags |= PF_OutFlag_DISPLAY_ERROR_MESSAGE;
     } else if (target) {
-        ConvertToPoints(params);
+        ConvertToPoints(params, PixelAspectOf(in_data->pixel_aspect_ratio));
     } else {
-        ConvertToCenter(params);
+        ConvertToCenter(params, PixelAspectOf(in_data->pixel_aspect_ratio));
     }
 
     // Recorded even without a conversion, so the next switch starts from the description now in use.
@@ -94,24 +95,24 @@ void SwapColors(PF_ParamDef* params[])
 
 }  // namespace
 
-PointPair PointsFromCenter(PF_FixedPoint center, PF_Fixed rotation, double size)
+PointPair PointsFromCenter(PF_FixedPoint center, PF_Fixed rotation, double size, double pixel_aspect)
 {
     const double cx = FixedToDouble(center.x);
     const double cy = FixedToDouble(center.y);
     const double theta = FixedToDouble(rotation) * kDegreesToRadians;
     const double h = size * 0.5;
-    const double s = std::sin(theta);
+    const double s = std::sin(theta) / pixel_aspect;  // in columns
     const double c = std::cos(theta);
     return {{RoundToFixed(cx - h * s), RoundToFixed(cy + h * c)}, {RoundToFixed(cx + h * s), RoundToFixed(cy - h * c)}};
 }
 
-CenterPlacement CenterFromPoints(PF_FixedPoint start, PF_FixedPoint end)
+CenterPlacement CenterFromPoints(PF_FixedPoint start, PF_FixedPoint end, double pixel_aspect)
 {
     const double sx = FixedToDouble(start.x), sy = FixedToDouble(start.y);
     const double ex = FixedToDouble(end.x), ey = FixedToDouble(end.y);
     CenterPlacement out{};
     out.center = {RoundToFixed((sx + ex) * 0.5), RoundToFixed((sy + ey) * 0.5)};
-    const double dx = ex - sx;
+    const double dx = (ex - sx) * pixel_aspect;  // in rows, as shown
     const double dy = ey - sy;
     const double length = std::sqrt(dx * dx + dy * dy);
     out.has_rotation = length >= kMinDirectionLength;

@@ -92,6 +92,7 @@ Host::Host(InstanceOf from)
       time_scale_(from.set_up.time_scale_),
       downsample_x_(from.set_up.downsample_x_),
       downsample_y_(from.set_up.downsample_y_),
+      pixel_aspect_(from.set_up.pixel_aspect_),
       appl_id_(from.set_up.appl_id_),
       global_out_flags_(from.set_up.global_out_flags_),
       global_out_flags2_(from.set_up.global_out_flags2_),
@@ -211,7 +212,7 @@ PF_InData Host::MakeInData() const
     in.extent_hint = PF_LRect{0, 0, width_, height_};
     in.downsample_x = downsample_x_;
     in.downsample_y = downsample_y_;
-    in.pixel_aspect_ratio = PF_RationalScale{1, 1};
+    in.pixel_aspect_ratio = pixel_aspect_;
     in.quality = 1;
     in.pica_basicP = const_cast<SPBasicSuite*>(&basic_);
     return in;

@@ -82,6 +82,9 @@ public:
     void SetTimeTicks(A_long current_time, A_long time_step, A_u_long time_scale);
     double time_seconds() const { return static_cast<double>(current_time_) / time_scale_; }
     void SetDownsample(PF_RationalScale x, PF_RationalScale y);
+    // Width ÷ height of the layer's pixels as shown (4:3 for HDV's 1440x1080, 1:1 for square pixels).
+    void SetPixelAspect(PF_RationalScale aspect) { pixel_aspect_ = aspect; }
+    PF_RationalScale pixel_aspect() const { return pixel_aspect_; }
     void SetApplId(A_long appl_id) { appl_id_ = appl_id; }
 
     PF_InData MakeInData() const;
@@ -126,6 +129,7 @@ private:
     A_long current_time_ = 0, time_step_ = 25;
     A_u_long time_scale_ = 600;
     PF_RationalScale downsample_x_{1, 1}, downsample_y_{1, 1};
+    PF_RationalScale pixel_aspect_{1, 1};
     A_long appl_id_ = 0x46584545;  // 'FXEE'
     PF_OutFlags global_out_flags_ = 0;
     PF_OutFlags2 global_out_flags2_ = 0;

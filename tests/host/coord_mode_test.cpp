@@ -78,6 +78,30 @@ TEST_F(CoordModeTest, SwitchingConvertsEachWayAndKeepsTheGradientInPlace)
     }
 }
 
+// On pixels 2:1 wide the switch keeps the gradient as shown: a horizontal gradient's points lie half as many
+// columns from the centre as its size has rows; a vertical one's are as on square pixels.
+TEST_F(CoordModeTest, SwitchingKeepsTheGradientAsShownOnWidePixels)
+{
+    host->SetPixelAspect({2, 1});
+    constexpr RoundTrip kWide[] = {
+        {100, 100, 90, 50, 87.5, 100, 112.5, 100, 90},
+        {100, 100, 0, 50, 100, 125, 100, 75, 0},
+    };
+    for (const RoundTrip& c : kWide) {
+        SCOPED_TRACE("rotation " + std::to_string(c.degrees));
+        Store(PARAM_COORD_MODE, PopupValue(COORD_MODE_SIZE_ANGLE));
+        Store(PARAM_POINTS_LIVE, CheckboxValue(false));
+        PlaceByCenter(c.cx, c.cy, c.degrees, c.size);
+        EXPECT_EQ(user->Edit(PARAM_COORD_MODE, PopupValue(COORD_MODE_TWO_POINTS)).err, PF_Err_NONE);
+        ExpectPoint(PointAt(PARAM_START), c.sx, c.sy, "start");
+        ExpectPoint(PointAt(PARAM_END), c.ex, c.ey, "end");
+        EXPECT_EQ(user->Edit(PARAM_COORD_MODE, PopupValue(COORD_MODE_SIZE_ANGLE)).err, PF_Err_NONE);
+        ExpectPoint(PointAt(PARAM_CENTER), c.cx, c.cy, "centre");
+        EXPECT_EQ(Value(PARAM_ROTATION).u.ad.value, Fix(c.back_degrees));
+        EXPECT_EQ(Value(PARAM_SIZE).u.fs_d.value, c.size);
+    }
+}
+
 TEST_F(CoordModeTest, TheUserSeesTheLiveDescriptionAfterTheSwitch)
 {
     PlaceByCenter(100, 100, 90, 50);

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The native MLT filter in melt, against pilo-render with the same settings, pixel for pixel.
 #   melt_filter.sh CASE   with MLT_REPOSITORY, MLT_DATA (the build's), PILO_RENDER, PILO_MLT_METADATA set
-# CASE: query | defaults | shapes | places | keyframes | speed | half-size | threads | bad-values
+# CASE: query | defaults | shapes | places | keyframes | speed | half-size | threads | bad-values | pixel-aspect
 set -euo pipefail
 CASE="$1"
 HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -143,6 +143,28 @@ threads)
   melt_frames 25 "alone-%04d.png" "${ours[@]}"
   parallel_like_alone 25 alone threads melt_frames 25 "threads-%04d.png" "${ours[@]}" -- real_time=-2
   echo "25 frames rendered two at a time equal"
+  ;;
+pixel-aspect)
+  # Profiles whose pixels are not square (HDV 1440x1080's 4:3 and PAL DV's 16:15, at smaller sizes): the frames
+  # of pilo-render --pixel-aspect, bit for bit, and not those of square pixels.
+  for spec in "480 360 4 3 16 9" "360 288 16 15 4 3"; do
+    read -r w h num den dnum dden <<<"$spec"
+    printf '%s\n' description=test frame_rate_num=25 frame_rate_den=1 width="$w" height="$h" progressive=1 \
+      sample_aspect_num="$num" sample_aspect_den="$den" display_aspect_num="$dnum" display_aspect_den="$dden" \
+      colorspace=709 >profile
+    for settings in "Gradient Geometry=Ellipse;Gradient Center=200,150;Gradient Size=100;Gradient Rotation=30" \
+      "Coord Mode=Two Points;Gradient Start=100,250;Gradient End=300,40;Repeat Mode=Mirror" \
+      "Gradient Geometry=Polygon;Form Points=5;Gradient Size=90;Gradient Rotation=20;Blend Mode=Overlay"; do
+      IFS=';' read -ra items <<<"$settings"
+      mapfile -d '' set_args < <(sets "${items[@]}")
+      melt_frames 1 "aspect-%04d.png" "${items[@]}"
+      "$PILO_RENDER" --fill '#336699' -W "$w" -H "$h" --fps 25 -o pilo-aspect.png "${set_args[@]}" --pixel-aspect "$num:$den"
+      same aspect-0001.png pilo-aspect.png "'$settings' on pixels $num:$den"
+      "$PILO_RENDER" --fill '#336699' -W "$w" -H "$h" --fps 25 -o pilo-square.png "${set_args[@]}"
+      idiff -fail 0 -warn 0 aspect-0001.png pilo-square.png >/dev/null && fail "'$settings' on pixels $num:$den as on square ones"
+    done
+  done
+  echo "pixels that are not square shape the gradient as pilo-render --pixel-aspect does"
   ;;
 bad-values)
   # Each bad value leaves its control as it was (here its default, the only value it had), is logged once

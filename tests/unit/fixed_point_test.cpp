@@ -42,7 +42,7 @@ TEST(RoundToFixed, RoundsToNearestWithHalvesUpAndClampsToTheRange)
 TEST(CoordConversion, PointsFromCentreLieHalfTheSizeAlongTheRotation)
 {
     // 30 degrees clockwise from up: direction (0.5, -0.866...).
-    const PointPair p = PointsFromCenter({10 * 65536, 20 * 65536}, 30 * 65536, 100.0);
+    const PointPair p = PointsFromCenter({10 * 65536, 20 * 65536}, 30 * 65536, 100.0, 1.0);
     EXPECT_EQ(p.start.x, RoundToFixed(10 - 25.0));
     EXPECT_EQ(p.start.y, RoundToFixed(20 + 50 * std::sqrt(3.0) / 2));
     EXPECT_EQ(p.end.x, RoundToFixed(10 + 25.0));
@@ -62,15 +62,15 @@ TEST(CoordConversion, CentreFromPointsGivesAnglesInPlusMinus180)
         {{0, 0}, {-65536, -65536}, -45},
     };
     for (const auto& c : cases) {
-        const CenterPlacement placement = CenterFromPoints(c.start, c.end);
+        const CenterPlacement placement = CenterFromPoints(c.start, c.end, 1.0);
         EXPECT_TRUE(placement.has_rotation);
         EXPECT_EQ(placement.rotation, RoundToFixed(c.degrees)) << c.degrees;
     }
     // Coincident points give no direction; one fixed-point step apart is enough.
-    EXPECT_FALSE(CenterFromPoints({5, 5}, {5, 5}).has_rotation);
-    EXPECT_TRUE(CenterFromPoints({0, 0}, {1, 0}).has_rotation);
-    EXPECT_EQ(CenterFromPoints({0, 0}, {1, 0}).size, 1.0);
-    EXPECT_EQ(CenterFromPoints({0, 0}, {300 * 65536, 400 * 65536}).size, 500.0);
+    EXPECT_FALSE(CenterFromPoints({5, 5}, {5, 5}, 1.0).has_rotation);
+    EXPECT_TRUE(CenterFromPoints({0, 0}, {1, 0}, 1.0).has_rotation);
+    EXPECT_EQ(CenterFromPoints({0, 0}, {1, 0}, 1.0).size, 1.0);
+    EXPECT_EQ(CenterFromPoints({0, 0}, {300 * 65536, 400 * 65536}, 1.0).size, 500.0);
 }
 
 }  // namespace

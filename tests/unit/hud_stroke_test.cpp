@@ -140,6 +140,7 @@ TEST_F(HudStrokeTest, PolygonBeyond97PointsKeepsItsFirst97Vertices)
     geo.cross_x = 1;
     geo.size = 10;
     geo.aspect = 1;
+    geo.pixel_aspect = 1;
     geo.points = 120;
     AEGP_SuiteHandler suites(&basic);
     EXPECT_EQ(HudStrokeIsoline(&in_data, &extra, suites, ref, &geo, 1.0), PF_Err_NONE);
