@@ -9,7 +9,7 @@
 
 namespace pilo::frei0r {
 
-std::unique_ptr<SetUpEffect> SetUpLinkedEffect()
+std::unique_ptr<SetUpEffect> SetUpFrei0rEffect()
 {
     try {
         auto effect = std::make_unique<SetUpEffect>();
@@ -28,9 +28,9 @@ Instance::Instance(const SetUpEffect& effect, A_long width, A_long height)
     renderer_.SetLayer(width, height);
     values_.reserve(effect_.params.size());
     for (const Frei0rParam& param : effect_.params) {
-        values_.push_back(param.dephault);
+        values_.push_back(param.frei0r_default);
         // Points are placed in this frame's pixels.
-        if (param.type == F0R_PARAM_POSITION) Set(static_cast<int>(values_.size() - 1), &param.dephault.position);
+        if (param.type == F0R_PARAM_POSITION) Set(static_cast<int>(values_.size() - 1), &param.frei0r_default.position);
     }
 }
 
@@ -64,7 +64,7 @@ void Instance::Set(int param, const void* value)
         return;
     }
     // The default's frei0r number gives back the default itself, not a neighbour of it.
-    if (p.type == F0R_PARAM_DOUBLE && v.number == p.dephault.number) def = WithDefaultValue(entry.def);
+    if (p.type == F0R_PARAM_DOUBLE && v.number == p.frei0r_default.number) def = WithDefaultValue(entry.def);
     // A choice as the effect names it, however it was typed.
     if (p.type == F0R_PARAM_STRING) v.text = entry.choices.at(static_cast<size_t>(def.u.pd.value - 1));
     host.params().SetValue(p.index, def);

@@ -21,7 +21,7 @@ struct SetUpEffect {
 
 // Registration, global set-up and parameter set-up of the effect linked into this program; null if the
 // effect refused them.
-std::unique_ptr<SetUpEffect> SetUpLinkedEffect();
+std::unique_ptr<SetUpEffect> SetUpFrei0rEffect();
 
 class Instance {
 public:

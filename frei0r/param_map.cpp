@@ -14,7 +14,7 @@ namespace pilo::frei0r {
 namespace {
 
 struct Range {
-    double slider_min, slider_max, valid_min, valid_max, dephault;
+    double slider_min, slider_max, valid_min, valid_max, default_value;
 };
 
 Range RangeOf(const PF_ParamDef& def)
@@ -34,7 +34,8 @@ double SliderFraction(const Range& r, double natural)
     return r.slider_max > r.slider_min ? (natural - r.slider_min) / (r.slider_max - r.slider_min) : 0.0;
 }
 
-void Describe(Frei0rParam& p, const ParamEntry& entry)
+// One control as a frei0r parameter: its type, default and explanation; type -1 for none.
+void MapControl(Frei0rParam& p, const ParamEntry& entry)
 {
     const PF_ParamDef& def = entry.def;
     const bool percent = def.param_type == PF_Param_FLOAT_SLIDER && (def.u.fs_d.display_flags & 1);
@@ -42,20 +43,20 @@ void Describe(Frei0rParam& p, const ParamEntry& entry)
     switch (def.param_type) {
     case PF_Param_POPUP:
         p.type = F0R_PARAM_STRING;
-        p.dephault.text = entry.choices.at(static_cast<size_t>(def.u.pd.dephault - 1));
-        p.natural_default = p.dephault.text;
+        p.frei0r_default.text = entry.choices.at(static_cast<size_t>(def.u.pd.dephault - 1));
+        p.natural_default = p.frei0r_default.text;
         p.explanation = "one of: " + Joined(ListedChoices(entry.choices), ", ");
         break;
     case PF_Param_CHECKBOX:
         p.type = F0R_PARAM_BOOL;
-        p.dephault.number = def.u.bd.dephault ? 1.0 : 0.0;
+        p.frei0r_default.number = def.u.bd.dephault ? 1.0 : 0.0;
         p.natural_default = def.u.bd.dephault ? "on" : "off";
         p.explanation = "on or off";
         break;
     case PF_Param_COLOR: {
         p.type = F0R_PARAM_COLOR;
         const PF_Pixel& c = def.u.cd.dephault;
-        p.dephault.color = {c.red / 255.0f, c.green / 255.0f, c.blue / 255.0f};
+        p.frei0r_default.color = {c.red / 255.0f, c.green / 255.0f, c.blue / 255.0f};
         char hex[8];
         std::snprintf(hex, sizeof hex, "#%02X%02X%02X", c.red, c.green, c.blue);
         p.natural_default = hex;
@@ -64,14 +65,14 @@ void Describe(Frei0rParam& p, const ParamEntry& entry)
     }
     case PF_Param_POINT:
         p.type = F0R_PARAM_POSITION;
-        p.dephault.position = {FixedToDouble(def.u.td.x_dephault) / 100.0, FixedToDouble(def.u.td.y_dephault) / 100.0};
+        p.frei0r_default.position = {FixedToDouble(def.u.td.x_dephault) / 100.0, FixedToDouble(def.u.td.y_dephault) / 100.0};
         p.natural_default = MessageNumber(FixedToDouble(def.u.td.x_dephault)) + " %, " +
                             MessageNumber(FixedToDouble(def.u.td.y_dephault)) + " % of the frame";
         p.explanation = "x, y in fractions of the frame's width and height";
         break;
     case PF_Param_ANGLE:
         p.type = F0R_PARAM_DOUBLE;
-        p.dephault.number = FixedToDouble(def.u.ad.dephault) / 360.0;
+        p.frei0r_default.number = FixedToDouble(def.u.ad.dephault) / 360.0;
         p.natural_default = MessageNumber(FixedToDouble(def.u.ad.dephault)) + "°";
         p.explanation = "degrees: 0..1 = 0..360, beyond turns further";
         break;
@@ -79,8 +80,8 @@ void Describe(Frei0rParam& p, const ParamEntry& entry)
     case PF_Param_FLOAT_SLIDER: {
         p.type = F0R_PARAM_DOUBLE;
         const Range r = RangeOf(def);
-        p.dephault.number = SliderFraction(r, r.dephault);
-        p.natural_default = MessageNumber(r.dephault) + unit;
+        p.frei0r_default.number = SliderFraction(r, r.default_value);
+        p.natural_default = MessageNumber(r.default_value) + unit;
         p.explanation = "0..1 = " + MessageNumber(r.slider_min) + ".." + MessageNumber(r.slider_max) + unit +
                         " (valid " + MessageNumber(r.valid_min) + ".." + MessageNumber(r.valid_max) + ")" +
                         (def.param_type == PF_Param_SLIDER ? ", whole numbers" : "");
@@ -120,7 +121,7 @@ std::vector<Frei0rParam> MapParams(const ParamStore& store, int skip_index)
         Frei0rParam p;
         p.index = i;
         p.name = entry.name;
-        Describe(p, entry);
+        MapControl(p, entry);
         if (p.type >= 0) out.push_back(std::move(p));
     }
     return out;

@@ -23,11 +23,11 @@ struct Frei0rValue {
 };
 
 struct Frei0rParam {
-    int index = 0;            // the effect's parameter index
-    std::string name;         // its display name
-    int type = 0;             // F0R_PARAM_*
-    std::string explanation;  // the natural units: what 0 and 1 stand for, and the default
-    Frei0rValue dephault;     // the effect's default in frei0r's units
+    int index = 0;               // the effect's parameter index
+    std::string name;            // its display name
+    int type = 0;                // F0R_PARAM_*
+    std::string explanation;     // the natural units: what 0 and 1 stand for, and the default
+    Frei0rValue frei0r_default;  // the effect's default in frei0r's units
     std::string natural_default;
 };
 

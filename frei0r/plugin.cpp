@@ -22,9 +22,9 @@ using pilo::FirstReport;
 using pilo::frei0r::Instance;
 using pilo::frei0r::SetUpEffect;
 
-const SetUpEffect* TheEffect()
+const SetUpEffect* TheFrei0rEffect()
 {
-    static const std::unique_ptr<SetUpEffect> effect = pilo::frei0r::SetUpLinkedEffect();
+    static const std::unique_ptr<SetUpEffect> effect = pilo::frei0r::SetUpFrei0rEffect();
     return effect.get();
 }
 
@@ -115,7 +115,7 @@ struct PluginInstance {
 
 PILO_FREI0R int f0r_init(void)
 {
-    return TheEffect() ? 1 : 0;
+    return TheFrei0rEffect() ? 1 : 0;
 }
 
 PILO_FREI0R void f0r_deinit(void) {}
@@ -123,7 +123,7 @@ PILO_FREI0R void f0r_deinit(void) {}
 PILO_FREI0R void f0r_get_plugin_info(f0r_plugin_info_t* info)
 {
     if (!info) return;
-    const SetUpEffect* effect = TheEffect();
+    const SetUpEffect* effect = TheFrei0rEffect();
     info->name = pilo::embed::kPluginName;
     info->author = pilo::embed::kPluginAuthor;
     info->plugin_type = F0R_PLUGIN_TYPE_FILTER;
@@ -137,7 +137,7 @@ PILO_FREI0R void f0r_get_plugin_info(f0r_plugin_info_t* info)
 
 PILO_FREI0R void f0r_get_param_info(f0r_param_info_t* info, int param_index)
 {
-    const SetUpEffect* effect = TheEffect();
+    const SetUpEffect* effect = TheFrei0rEffect();
     if (!info || !effect || param_index < 0 || static_cast<size_t>(param_index) >= effect->params.size()) return;
     const pilo::frei0r::Frei0rParam& param = effect->params[static_cast<size_t>(param_index)];
     info->name = param.name.c_str();
@@ -147,7 +147,7 @@ PILO_FREI0R void f0r_get_param_info(f0r_param_info_t* info, int param_index)
 
 PILO_FREI0R f0r_instance_t f0r_construct(unsigned int width, unsigned int height)
 {
-    const SetUpEffect* effect = TheEffect();
+    const SetUpEffect* effect = TheFrei0rEffect();
     if (!effect || width == 0 || height == 0 || width > 65535 || height > 65535) return nullptr;
     try {
         return new PluginInstance(*effect, static_cast<A_long>(width), static_cast<A_long>(height));

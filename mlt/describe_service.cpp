@@ -110,7 +110,7 @@ std::string MarkdownRow(int index, const ParamEntry& entry)
 std::string Parameter(int index, const ParamEntry& entry)
 {
     const PF_ParamDef& def = entry.def;
-    const PF_ParamDef dephault = pilo::DefaultControlValue(entry, 100, 100);
+    const PF_ParamDef default_value = pilo::DefaultControlValue(entry, 100, 100);
     std::string out = "  - identifier: " + Quoted(entry.name) + "\n    title: " + Quoted(entry.name) + "\n";
     std::string description = Description(entry);
     std::string type, widget, extra;
@@ -160,11 +160,11 @@ std::string Parameter(int index, const ParamEntry& entry)
         break;
     default: break;
     }
-    const std::string dephault_text = DefaultText(entry);
+    const std::string default_text = DefaultText(entry);
     out += "    type: " + type + "\n";
     if (!description.empty()) out += "    description: " + Quoted(description) + "\n";
-    out += "    default: " + Quoted(def.param_type == PF_Param_CHECKBOX ? (dephault.u.bd.value ? "1" : "0")
-                                                                       : dephault_text) +
+    out += "    default: " + Quoted(def.param_type == PF_Param_CHECKBOX ? (default_value.u.bd.value ? "1" : "0")
+                                                                       : default_text) +
            "\n";
     const std::string unit = Unit(index, def);
     if (!unit.empty()) out += "    unit: " + Quoted(unit) + "\n";

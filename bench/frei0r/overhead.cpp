@@ -67,7 +67,7 @@ try {
     }
     if (width < 1 || height < 1 || width > 16384 || height > 16384 || frames < 1)
         throw std::invalid_argument("size or frame count out of range");
-    const auto effect = pilo::frei0r::SetUpLinkedEffect();
+    const auto effect = pilo::frei0r::SetUpFrei0rEffect();
     if (!effect) throw std::runtime_error("the effect could not be set up");
     pilo::frei0r::Instance instance(*effect, width, height);
     for (size_t at = 0; at < params.size();) {

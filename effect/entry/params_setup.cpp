@@ -18,7 +18,7 @@ struct ParamDecl {
     A_long disk_id;
     ParamKind kind;
     const char* name = "";
-    double dephault = 0;  // popup item, slider value, angle in degrees, colour grey level
+    double default_value = 0;  // popup item, slider value, angle in degrees, colour grey level
     float valid_min = 0, valid_max = 0, slider_min = 0, slider_max = 0;
     A_short precision = 0;
     bool percent = false;
@@ -34,28 +34,28 @@ struct ParamDecl {
 };
 
 template <const auto& kItems>
-constexpr ParamDecl PopupDecl(PF_ParamIndex index, A_long disk_id, const char* name, A_long dephault,
+constexpr ParamDecl PopupDecl(PF_ParamIndex index, A_long disk_id, const char* name, A_long default_value,
                               PF_ParamFlags flags)
 {
     return {.index = index,
             .disk_id = disk_id,
             .kind = ParamKind::Popup,
             .name = name,
-            .dephault = static_cast<double>(dephault),
+            .default_value = static_cast<double>(default_value),
             .choices = kChoiceString<kItems>.data(),
             .num_choices = PopupCount(kItems),
             .flags = flags};
 }
 
 constexpr ParamDecl FloatSliderDecl(PF_ParamIndex index, A_long disk_id, const char* name, float valid_min,
-                                    float valid_max, float slider_min, float slider_max, double dephault,
+                                    float valid_max, float slider_min, float slider_max, double default_value,
                                     A_short precision, bool percent)
 {
     return {.index = index,
             .disk_id = disk_id,
             .kind = ParamKind::FloatSlider,
             .name = name,
-            .dephault = dephault,
+            .default_value = default_value,
             .valid_min = valid_min,
             .valid_max = valid_max,
             .slider_min = slider_min,
@@ -77,22 +77,22 @@ constexpr ParamDecl kParamDecls[] = {
      .y_percent = 50, .ui_flags = PF_PUI_DISABLED},
     {.index = PARAM_END, .disk_id = 5, .kind = ParamKind::Point, .name = "Gradient End", .x_percent = 50,
      .y_percent = 25, .ui_flags = PF_PUI_DISABLED},
-    {.index = PARAM_ROTATION, .disk_id = 6, .kind = ParamKind::Angle, .name = "Gradient Rotation", .dephault = 180,
+    {.index = PARAM_ROTATION, .disk_id = 6, .kind = ParamKind::Angle, .name = "Gradient Rotation", .default_value = 180,
      .flags = kTwirly, .records_failure = true},
     FloatSliderDecl(PARAM_SIZE, 7, "Gradient Size", 1, 30000, 1, 2000, 500, 1, false),
     FloatSliderDecl(PARAM_OFFSET, 9, "Gradient Offset", -9999, 9999, -2, 2, 0, 2, false),
     FloatSliderDecl(PARAM_SPEED, 32, "Gradient Speed", -9999, 9999, -2, 2, 0, 2, false),
     FloatSliderDecl(PARAM_ASPECT, 10, "Form Aspect Ratio", 5, 9999, 5, 200, 100, 1, true),
-    {.index = PARAM_POINTS, .disk_id = 11, .kind = ParamKind::Slider, .name = "Form Points", .dephault = 5,
+    {.index = PARAM_POINTS, .disk_id = 11, .kind = ParamKind::Slider, .name = "Form Points", .default_value = 5,
      .valid_min = 2, .valid_max = 64, .flags = kTwirly, .ui_flags = PF_PUI_DISABLED},
     FloatSliderDecl(PARAM_DIVISIONS, 8, "Form Divisions", 1, 512, 1, 64, 1, 1, false),
     PopupDecl<kDirectionItems>(PARAM_DIRECTION, 12, "Form Direction", DIRECTION_CLOCKWISE, kTwirly),
     PopupDecl<kRepeatItems>(PARAM_REPEAT, 23, "Repeat Mode", REPEAT_CONSTANT, kTwirly),
     {.index = PARAM_GRADIENT_TOPIC_END, .disk_id = 14, .kind = ParamKind::GroupEnd, .records_failure = true},
     {.index = PARAM_COLOR_TOPIC, .disk_id = 15, .kind = ParamKind::Group, .name = "Color", .records_failure = true},
-    {.index = PARAM_START_COLOR, .disk_id = 16, .kind = ParamKind::Color, .name = "Start Color", .dephault = 255},
+    {.index = PARAM_START_COLOR, .disk_id = 16, .kind = ParamKind::Color, .name = "Start Color", .default_value = 255},
     FloatSliderDecl(PARAM_START_OPACITY, 17, "Start Opacity", 0, 100, 0, 100, 100, 1, true),
-    {.index = PARAM_END_COLOR, .disk_id = 18, .kind = ParamKind::Color, .name = "End Color", .dephault = 0},
+    {.index = PARAM_END_COLOR, .disk_id = 18, .kind = ParamKind::Color, .name = "End Color", .default_value = 0},
     FloatSliderDecl(PARAM_END_OPACITY, 19, "End Opacity", 0, 100, 0, 100, 100, 1, true),
     {.index = PARAM_SWAP, .disk_id = 20, .kind = ParamKind::Button, .name = "Swap Colors", .choices = "Swap",
      .flags = PF_ParamFlag_SUPERVISE},
@@ -111,7 +111,7 @@ constexpr ParamDecl kParamDecls[] = {
      .flags = PF_ParamFlag_START_COLLAPSED, .records_failure = true},
     {.index = PARAM_DITHER, .disk_id = 28, .kind = ParamKind::Checkbox, .name = "Dither (8-bit)",
      .flags = PF_ParamFlag_SUPERVISE | kTwirly, .records_failure = true},
-    {.index = PARAM_DITHER_SEED, .disk_id = 29, .kind = ParamKind::Slider, .name = "Dither Seed", .dephault = 1000,
+    {.index = PARAM_DITHER_SEED, .disk_id = 29, .kind = ParamKind::Slider, .name = "Dither Seed", .default_value = 1000,
      .valid_min = 0, .valid_max = 9999, .flags = kTwirly, .ui_flags = PF_PUI_DISABLED},
     {.index = PARAM_RENDERING_TOPIC_END, .disk_id = 30, .kind = ParamKind::GroupEnd, .records_failure = true},
     {.index = PARAM_POINTS_LIVE, .disk_id = 31, .kind = ParamKind::Checkbox, .name = "Points Live",
@@ -128,7 +128,7 @@ constexpr bool InIndexOrder()
 static_assert(InIndexOrder(), "one declaration per control, in parameter order");
 
 // Fills the definition of one control; everything not set stays zero.
-void Describe(const ParamDecl& decl, PF_ParamDef& def)
+void FillParamDef(const ParamDecl& decl, PF_ParamDef& def)
 {
     def.uu.id = decl.disk_id;
     def.flags = decl.flags;
@@ -144,7 +144,7 @@ void Describe(const ParamDecl& decl, PF_ParamDef& def)
     case ParamKind::Popup:
         def.param_type = PF_Param_POPUP;
         def.u.pd.num_choices = decl.num_choices;
-        def.u.pd.dephault = static_cast<A_short>(decl.dephault);
+        def.u.pd.dephault = static_cast<A_short>(decl.default_value);
         def.u.pd.value = decl.value_from_default ? 0 : def.u.pd.dephault;
         def.u.pd.u.namesptr = decl.choices;
         break;
@@ -157,7 +157,7 @@ void Describe(const ParamDecl& decl, PF_ParamDef& def)
         break;
     case ParamKind::Angle:
         def.param_type = PF_Param_ANGLE;
-        def.u.ad.dephault = static_cast<PF_Fixed>(decl.dephault * kFixedOne);
+        def.u.ad.dephault = static_cast<PF_Fixed>(decl.default_value * kFixedOne);
         def.u.ad.value = def.u.ad.dephault;
         break;
     case ParamKind::FloatSlider:
@@ -166,8 +166,8 @@ void Describe(const ParamDecl& decl, PF_ParamDef& def)
         def.u.fs_d.valid_max = decl.valid_max;
         def.u.fs_d.slider_min = decl.slider_min;
         def.u.fs_d.slider_max = decl.slider_max;
-        def.u.fs_d.dephault = decl.dephault;
-        def.u.fs_d.value = decl.dephault;
+        def.u.fs_d.dephault = decl.default_value;
+        def.u.fs_d.value = decl.default_value;
         def.u.fs_d.precision = decl.precision;
         def.u.fs_d.display_flags = decl.percent ? PF_ValueDisplayFlag_PERCENT : PF_ValueDisplayFlag_NONE;
         break;
@@ -177,7 +177,7 @@ void Describe(const ParamDecl& decl, PF_ParamDef& def)
         def.u.sd.valid_max = static_cast<A_long>(decl.valid_max);
         def.u.sd.slider_min = def.u.sd.valid_min;
         def.u.sd.slider_max = def.u.sd.valid_max;
-        def.u.sd.dephault = static_cast<A_long>(decl.dephault);
+        def.u.sd.dephault = static_cast<A_long>(decl.default_value);
         def.u.sd.value = def.u.sd.dephault;
         break;
     case ParamKind::Checkbox:
@@ -185,7 +185,7 @@ void Describe(const ParamDecl& decl, PF_ParamDef& def)
         def.u.bd.u.nameptr = "";
         break;
     case ParamKind::Color: {
-        const auto level = static_cast<A_u_char>(decl.dephault);
+        const auto level = static_cast<A_u_char>(decl.default_value);
         def.param_type = PF_Param_COLOR;
         def.u.cd.dephault = PF_Pixel{255, level, level, level};
         def.u.cd.value = def.u.cd.dephault;
@@ -207,7 +207,7 @@ PF_Err ParamsSetup(PF_InData* in_data, PF_OutData* out_data)
         if (decl.records_failure && recorded != PF_Err_NONE) continue;
         PF_ParamDef def;
         std::memset(&def, 0, sizeof def);
-        Describe(decl, def);
+        FillParamDef(decl, def);
         const PF_Err err = in_data->inter.add_param(in_data->effect_ref, -1, &def);
         if (err == PF_Err_NONE) continue;
         if (!decl.records_failure) return err;

@@ -1,6 +1,6 @@
 #include "gradient/dispatch_for_tests.h"
 
-ShapeSample ShapeFieldAt(int x, int y, const GradInfo& info)
+ShapeSample ShapeSampleAt(int x, int y, const GradInfo& info)
 {
     return WithShape(info.shape, [&]<int Shape>() { return ShapeFieldOf<Shape>(x, y, info); });
 }

@@ -10,7 +10,7 @@
 #include "gradient/walk.h"
 
 // The field of info.shape at the centre of pixel (x, y).
-ShapeSample ShapeFieldAt(int x, int y, const GradInfo& info);
+ShapeSample ShapeSampleAt(int x, int y, const GradInfo& info);
 
 GradientJump NearestJump(double t, const GradInfo& info);
 

@@ -7,7 +7,7 @@
 #include "common/numeric.h"
 #include "common/params.h"
 #include "gradient/placement.h"
-#include "overlay/hud.h"
+#include "overlay/strokes.h"
 
 namespace {
 
@@ -95,21 +95,21 @@ int BuildAxisMark(const HudGeo& geo, double* xs, double* ys)
 }
 
 // The drawing plan. Codes of strokes and markers only cut the plan short; the host never sees them.
-void DrawHud(PF_InData* in_data, PF_EventExtra* extra, AEGP_SuiteHandler& suites, DRAWBOT_DrawRef drawing_ref,
+void DrawOverlay(PF_InData* in_data, PF_EventExtra* extra, AEGP_SuiteHandler& suites, DRAWBOT_DrawRef drawing_ref,
              const HudGeo& geo)
 {
     PF_Err err = HudStrokeIsoline(in_data, extra, suites, drawing_ref, &geo, 0.0);
     if (err == PF_Err_NONE) err = HudStrokeIsoline(in_data, extra, suites, drawing_ref, &geo, 1.0);
     const bool isolines_drawn = err == PF_Err_NONE;
 
-    double xs[kHudMaxStrokePoints];
-    double ys[kHudMaxStrokePoints];
+    double xs[kOverlayMaxStrokePoints];
+    double ys[kOverlayMaxStrokePoints];
     const int count = isolines_drawn ? BuildAxisMark(geo, xs, ys) : 0;
     if (count >= 2) {
         err = HudStroke(in_data, extra, suites, drawing_ref, xs, ys, count, false);
-        const HudFramePoint first = HudLayerToFrame(in_data, extra, xs[0], ys[0]);
-        const HudFramePoint tip = HudLayerToFrame(in_data, extra, xs[count - 1], ys[count - 1]);
-        const HudFramePoint before = HudLayerToFrame(in_data, extra, xs[count - 2], ys[count - 2]);
+        const OverlayFramePoint first = OverlayLayerToFrame(in_data, extra, xs[0], ys[0]);
+        const OverlayFramePoint tip = OverlayLayerToFrame(in_data, extra, xs[count - 1], ys[count - 1]);
+        const OverlayFramePoint before = OverlayLayerToFrame(in_data, extra, xs[count - 2], ys[count - 2]);
 
         // The arrowhead keeps its screen size: it scales with the theme's vertex size, not the zoom.
         const PF_EffectCustomUIOverlayThemeSuite1* theme = suites.EffectCustomUIOverlayThemeSuite1();
@@ -136,7 +136,7 @@ void DrawHud(PF_InData* in_data, PF_EventExtra* extra, AEGP_SuiteHandler& suites
         }
     }
 
-    const HudFramePoint center = HudLayerToFrame(in_data, extra, geo.center_x, geo.center_y);
+    const OverlayFramePoint center = OverlayLayerToFrame(in_data, extra, geo.center_x, geo.center_y);
     if (isolines_drawn && err == PF_Err_NONE) {
         const A_FloatPoint c = {center.x, center.y};
         suites.EffectCustomUIOverlayThemeSuite1()->PF_FillVertex(drawing_ref, &c, true);
@@ -161,7 +161,7 @@ PF_Err HandleEvent(PF_InData* in_data, PF_OutData*, PF_ParamDef* params[], PF_Ev
             DRAWBOT_DrawRef drawing_ref = nullptr;
             const PF_Err err = suites.EffectCustomUISuite1()->PF_GetDrawingReference(extra->contextH, &drawing_ref);
             if (err == PF_Err_NONE && drawing_ref)
-                DrawHud(in_data, extra, suites, drawing_ref, BuildHudGeo(in_data, params));
+                DrawOverlay(in_data, extra, suites, drawing_ref, BuildHudGeo(in_data, params));
         }
     }
     extra->evt_out_flags = PF_EO_HANDLED_EVENT;

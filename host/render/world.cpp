@@ -173,7 +173,7 @@ World::World(A_long width, A_long height, int depth, A_long row_padding) : depth
     std::memset(storage_.get(), static_cast<int>(kSentinel), kGuardBytes);
     std::memset(storage_.get() + storage_size_ - kGuardBytes, static_cast<int>(kSentinel), kGuardBytes);
 
-    Describe(storage_.get() + kGuardBytes, width, height, static_cast<A_long>(rowbytes));
+    FillWorldDef(storage_.get() + kGuardBytes, width, height, static_cast<A_long>(rowbytes));
     // Pixels start transparent black.
     const size_t used = static_cast<size_t>(width) * static_cast<size_t>(BytesPerPixel(depth));
     for (A_long y = 0; y < height; ++y) {
@@ -194,11 +194,11 @@ World::World(std::byte* pixels, A_long width, A_long height, int depth, A_long r
     if (!pixels || width < 1 || height < 1 || rowbytes < int64_t{width} * BytesPerPixel(depth))
         throw std::invalid_argument("the pixels cannot hold the world");
     row_padding_ = rowbytes - width * BytesPerPixel(depth);
-    Describe(pixels, width, height, rowbytes);
+    FillWorldDef(pixels, width, height, rowbytes);
     Register();
 }
 
-void World::Describe(std::byte* pixels, A_long width, A_long height, A_long rowbytes)
+void World::FillWorldDef(std::byte* pixels, A_long width, A_long height, A_long rowbytes)
 {
     def_.world_flags = PF_WorldFlag_WRITEABLE | (depth_ == 16 ? PF_WorldFlag_DEEP : 0);
     def_.data = pixels;

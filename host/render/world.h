@@ -79,7 +79,7 @@ public:
 private:
     World(std::byte* pixels, A_long width, A_long height, int depth, A_long rowbytes);
     // The world as the effect sees it, over pixels at this depth.
-    void Describe(std::byte* pixels, A_long width, A_long height, A_long rowbytes);
+    void FillWorldDef(std::byte* pixels, A_long width, A_long height, A_long rowbytes);
     std::byte* base() { return static_cast<std::byte*>(def_.data); }
     const std::byte* base() const { return static_cast<const std::byte*>(def_.data); }
     void CheckPixelType(size_t size) const;

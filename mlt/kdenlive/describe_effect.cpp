@@ -4,8 +4,8 @@
 // maps one to one: numbers and angles become keyframable numbers over the slider's range, popups lists of
 // their choice texts, the checkbox a bool, colours colours. A point becomes a keyframable rectangle that
 // Kdenlive draws and lets the user drag on the project monitor: the filter takes a rectangle's centre as the
-// point; only the centre has a box, Start and End are numbers (see Describe). The button (Swap Colors) and the hidden bookkeeping checkbox
-// have nothing to hand to a filter.
+// point; only the centre has a box, Start and End are numbers (see AppendParameter). The button (Swap Colors) and
+// the hidden bookkeeping checkbox have nothing to hand to a filter.
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -67,11 +67,11 @@ std::string PointBox(const PF_PointDef& p)
 }
 
 // A keyframable number over [min, max] shown with `decimals` digits and `suffix`.
-std::string Animated(const ParamEntry& entry, double dephault, double min, double max, int decimals,
+std::string Animated(const ParamEntry& entry, double default_value, double min, double max, int decimals,
                      std::string_view suffix)
 {
     std::string attrs = Attr("type", "animated") + Attr("name", entry.name) +
-                        Attr("default", ShortestNumber(dephault)) + Attr("min", ShortestNumber(min)) +
+                        Attr("default", ShortestNumber(default_value)) + Attr("min", ShortestNumber(min)) +
                         Attr("max", ShortestNumber(max)) + Attr("decimals", std::to_string(decimals));
     if (!suffix.empty()) attrs += Attr("suffix", suffix);
     return attrs;
@@ -83,17 +83,17 @@ constexpr double kMostPercent = 100;
 // Angles turn on without end; Kdenlive's control needs ends: ten turns either way.
 constexpr double kMostDegrees = 3600;
 
-// One <parameter>; false for a control that has nothing to hand to the filter.
+// Appends one <parameter> to `out`; false for a control that has nothing to hand to the filter.
 // `axes`: the coordinate properties of the points (ServicePointAxes).
-bool Describe(int index, const ParamEntry& entry, const std::vector<pilo::mlt::PointAxis>& axes, std::string& out)
+bool AppendParameter(int index, const ParamEntry& entry, const std::vector<pilo::mlt::PointAxis>& axes, std::string& out)
 {
     const PF_ParamDef& def = entry.def;
     std::string attrs, comment;
     switch (def.param_type) {
     case PF_Param_POPUP: {
         const std::string list = pilo::Joined(pilo::ListedChoices(entry.choices), ";");
-        const std::string& dephault = entry.choices.at(static_cast<size_t>(def.u.pd.dephault - 1));
-        attrs = Attr("type", "list") + Attr("name", entry.name) + Attr("default", dephault) + Attr("paramlist", list);
+        const std::string& default_choice = entry.choices.at(static_cast<size_t>(def.u.pd.dephault - 1));
+        attrs = Attr("type", "list") + Attr("name", entry.name) + Attr("default", default_choice) + Attr("paramlist", list);
         break;
     }
     case PF_Param_POINT:
@@ -105,10 +105,10 @@ bool Describe(int index, const ParamEntry& entry, const std::vector<pilo::mlt::P
             for (const pilo::mlt::PointAxis& axis : axes) {
                 if (axis.index != index) continue;
                 const bool vertical = axis.vertical;
-                const PF_Fixed dephault = vertical ? def.u.td.y_dephault : def.u.td.x_dephault;
+                const PF_Fixed default_percent = vertical ? def.u.td.y_dephault : def.u.td.x_dephault;
                 const std::string& name = axis.name;
                 out += "    <parameter" + Attr("type", "animated") + Attr("name", name) +
-                       Attr("default", ShortestNumber(FixedToDouble(dephault))) +
+                       Attr("default", ShortestNumber(FixedToDouble(default_percent))) +
                        Attr("min", ShortestNumber(-kMostPercent)) + Attr("max", ShortestNumber(100 + kMostPercent)) +
                        Attr("decimals", "1") + Attr("suffix", "%") +
                        ">\n        <name>" + Escaped(name) + "</name>\n        <comment>" +
@@ -180,7 +180,7 @@ int main(int argc, char** argv)
     xml += "    <author>" + Escaped(pilo::embed::kPluginAuthor) + "</author>\n";
     const pilo::ParamStore& store = host->params();
     const auto axes = pilo::mlt::ServicePointAxes(store, pilo::UserControls(store, PARAM_POINTS_LIVE));
-    for (int i = 1; i < store.size(); ++i) Describe(i, store.at(i), axes, xml);
+    for (int i = 1; i < store.size(); ++i) AppendParameter(i, store.at(i), axes, xml);
     xml += "</effect>\n";
     try {
         pilo::WriteFileWhole(argv[1], xml);

@@ -47,9 +47,9 @@ namespace {
 
 using pilo::frei0r::Instance;
 
-const pilo::frei0r::SetUpEffect& TheEffect()
+const pilo::frei0r::SetUpEffect& TheFrei0rEffect()
 {
-    static const auto effect = pilo::frei0r::SetUpLinkedEffect();
+    static const auto effect = pilo::frei0r::SetUpFrei0rEffect();
     return *effect;
 }
 
@@ -81,7 +81,7 @@ TEST(Frei0rInstance, AFrameItCannotRenderPassesUnchangedAndSaysSoOnce)
     std::vector<uint32_t> expected(in.size());
     long allocations = 0;
     {
-        Instance instance(TheEffect(), kWidth, kHeight);
+        Instance instance(TheFrei0rEffect(), kWidth, kHeight);
         t_allocations_left = 1L << 40;
         instance.Update(0.5, in.data(), expected.data());
         allocations = (1L << 40) - t_allocations_left;
@@ -95,7 +95,7 @@ TEST(Frei0rInstance, AFrameItCannotRenderPassesUnchangedAndSaysSoOnce)
     long passed = 0;
     for (long n = 0; n < allocations; ++n) {
         SCOPED_TRACE("allocation " + std::to_string(n + 1) + " of " + std::to_string(allocations) + " refused");
-        Instance instance(TheEffect(), kWidth, kHeight);
+        Instance instance(TheFrei0rEffect(), kWidth, kHeight);
         std::vector<uint32_t> out(in.size(), kUnwritten), again(in.size(), kUnwritten);
         testing::internal::CaptureStderr();
         t_allocations_left = n;
@@ -114,7 +114,7 @@ TEST(Frei0rInstance, AFrameItCannotRenderPassesUnchangedAndSaysSoOnce)
 
         // The same with one frame for both: the effect renders into it, and a frame it cannot render must come
         // back whole all the same.
-        Instance in_place(TheEffect(), kWidth, kHeight);
+        Instance in_place(TheFrei0rEffect(), kWidth, kHeight);
         std::vector<uint32_t> both = in;
         testing::internal::CaptureStderr();
         t_allocations_left = n;

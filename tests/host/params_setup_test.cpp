@@ -59,7 +59,7 @@ const Row kTable[] = {
 struct FloatRow {
     int index;
     float valid_min, valid_max, slider_min, slider_max;
-    double dephault;
+    double default_value;
     A_short precision;
     bool percent;
 };
@@ -77,7 +77,7 @@ const FloatRow kFloatSliders[] = {
 
 struct PopupRow {
     int index;
-    A_short dephault;
+    A_short default_value;
     const char* choices;
 };
 
@@ -120,8 +120,8 @@ TEST_F(HostTest, EveryControlMatchesTheTable)
         EXPECT_EQ(fs.valid_max, row.valid_max);
         EXPECT_EQ(fs.slider_min, row.slider_min);
         EXPECT_EQ(fs.slider_max, row.slider_max);
-        EXPECT_EQ(fs.dephault, row.dephault);
-        EXPECT_EQ(fs.value, row.dephault);
+        EXPECT_EQ(fs.dephault, row.default_value);
+        EXPECT_EQ(fs.value, row.default_value);
         EXPECT_EQ(fs.precision, row.precision);
         EXPECT_EQ(fs.display_flags, row.percent ? PF_ValueDisplayFlag_PERCENT : 0);
     }
@@ -129,7 +129,7 @@ TEST_F(HostTest, EveryControlMatchesTheTable)
         const pilo::ParamEntry& entry = host->params().at(row.index);
         SCOPED_TRACE(entry.name);
         EXPECT_STREQ(entry.def.u.pd.u.namesptr, row.choices);
-        EXPECT_EQ(entry.def.u.pd.dephault, row.dephault);
+        EXPECT_EQ(entry.def.u.pd.dephault, row.default_value);
         EXPECT_EQ(entry.def.u.pd.num_choices, static_cast<A_short>(entry.choices.size()));
     }
     EXPECT_EQ(host->params().at(PARAM_BLEND_MODE).choices.at(24), "Dither");

@@ -51,14 +51,14 @@ query)
   # melt describes every property the filter reads, with its default.
   melt -query "filter=pilo_gradient" >query.txt 2>/dev/null || fail "melt -query failed"
   count=0
-  while IFS='|' read -r _ name _ _ dephault _; do
+  while IFS='|' read -r _ name _ _ default_value _; do
     name="$(sed 's/^ *//; s/ *$//' <<<"$name")"
-    dephault="$(sed 's/^ *`//; s/` *$//' <<<"$dephault")"
+    default_value="$(sed 's/^ *`//; s/` *$//' <<<"$default_value")"
     grep -qxF "  - identifier: $name" query.txt || fail "melt -query does not list '$name'"
-    [[ $dephault == on || $dephault == off ]] && continue
+    [[ $default_value == on || $default_value == off ]] && continue
     sed -n "/^  - identifier: $name\$/,/^  - identifier/p" query.txt |
-      grep -qxF -e "    default: $dephault" -e "    default: \"$dephault\"" ||
-      fail "melt -query gives '$name' another default than $dephault"
+      grep -qxF -e "    default: $default_value" -e "    default: \"$default_value\"" ||
+      fail "melt -query gives '$name' another default than $default_value"
     count=$((count + 1))
   done < <("$PILO_MLT_METADATA" --markdown)
   ((count > 20)) || fail "only $count properties checked"
@@ -68,10 +68,10 @@ defaults)
   # Nothing set, and every property set to the default its description gives: the effect's defaults.
   still defaults
   defaults=()
-  while IFS='|' read -r _ name _ _ dephault _; do
+  while IFS='|' read -r _ name _ _ default_value _; do
     name="$(sed 's/^ *//; s/ *$//' <<<"$name")"
-    dephault="$(sed 's/^ *`//; s/` *$//' <<<"$dephault")"
-    defaults+=("$name=$dephault")
+    default_value="$(sed 's/^ *`//; s/` *$//' <<<"$default_value")"
+    defaults+=("$name=$default_value")
   done < <("$PILO_MLT_METADATA" --markdown)
   melt_frames 1 "melt-spelled-%04d.png" "${defaults[@]}"
   same melt-spelled-0001.png pilo-defaults.png "every default spelled out"

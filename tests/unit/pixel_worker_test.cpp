@@ -212,7 +212,7 @@ TEST(PixelWorkerTest, FlatRegionTablesMatchTheFullComputation)
                 // Around the centre (before the start, the offset moving it out) and far out beyond the end.
                 int before = 0, beyond = 0;
                 for (const auto& [x, y] : {std::pair{20, 20}, {20, 0}, {20, 39}, {0, 20}, {39, 20}, {0, 0}, {39, 39}}) {
-                    const double t = ShapeFieldAt(x, y, *full).t;
+                    const double t = ShapeSampleAt(x, y, *full).t;
                     before += t < 0.0;
                     beyond += t > 1.0;
                     for (int v = 0; v < 256; ++v) {

@@ -39,7 +39,7 @@ struct FieldCase {
 
 void ExpectField(const GradInfo& info, const FieldCase& c, double tolerance)
 {
-    const ShapeSample s = ShapeFieldAt(c.x, c.y, info);
+    const ShapeSample s = ShapeSampleAt(c.x, c.y, info);
     EXPECT_NEAR(s.t, c.t, tolerance) << c.name;
     EXPECT_NEAR(s.rate, c.rate, 1e-12) << c.name;
 }
@@ -64,9 +64,9 @@ TEST(ShapeFieldTest, LinearTwoPointsRunsFromStartToEnd)
     f.SetPoint(PARAM_START, 10.5, 20.5);
     f.SetPoint(PARAM_END, 110.5, 20.5);
     const auto info = f.Build();
-    EXPECT_NEAR(ShapeFieldAt(10, 20, *info).t, 0.0, 1e-12);
-    EXPECT_NEAR(ShapeFieldAt(110, 20, *info).t, 1.0, 1e-12);
-    EXPECT_NEAR(ShapeFieldAt(60, 77, *info).t, 0.5, 1e-12);
+    EXPECT_NEAR(ShapeSampleAt(10, 20, *info).t, 0.0, 1e-12);
+    EXPECT_NEAR(ShapeSampleAt(110, 20, *info).t, 1.0, 1e-12);
+    EXPECT_NEAR(ShapeSampleAt(60, 77, *info).t, 0.5, 1e-12);
 }
 
 TEST(ShapeFieldTest, Ellipse)
@@ -273,7 +273,7 @@ TEST(SmoothingTest, WeightAcrossACycleWrap)
     f.SetFloat(PARAM_OFFSET, -2.507);  // pixel (0, 0): t = -0.5 / 100 + 0.5 + 2.507 = 3.002
     const auto info = f.Build();
 
-    const ShapeSample sample = ShapeFieldAt(0, 0, *info);
+    const ShapeSample sample = ShapeSampleAt(0, 0, *info);
     ASSERT_NEAR(sample.t, 3.002, 1e-12);
     const GradientJump jump = NearestJump(sample.t, *info);
     EXPECT_TRUE(jump.exists);

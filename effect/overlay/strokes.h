@@ -27,17 +27,17 @@ struct HudGeo {
 };
 
 // A point of the window's drawing surface.
-struct HudFramePoint {
+struct OverlayFramePoint {
     float x;
     float y;
 };
 
 // Longest polyline the overlay strokes; longer ones are cut.
-inline constexpr int kHudMaxStrokePoints = 97;
+inline constexpr int kOverlayMaxStrokePoints = 97;
 
 // Layer point to frame point: clamped to +-32000, fixed point, layer_to_comp (composition window only),
 // then source_to_frame. Every layer-space point the overlay draws goes through here.
-HudFramePoint HudLayerToFrame(const PF_InData* in_data, PF_EventExtra* extra, double x, double y);
+OverlayFramePoint OverlayLayerToFrame(const PF_InData* in_data, PF_EventExtra* extra, double x, double y);
 
 PF_Err HudStrokeFrame(AEGP_SuiteHandler& suites, DRAWBOT_DrawRef drawing_ref, const float* xs, const float* ys,
                       int count, bool closed);

@@ -5,23 +5,23 @@
 
 #include "common/numeric.h"
 #include "common/params.h"
-#include "overlay/hud.h"
+#include "overlay/strokes.h"
 
 namespace {
 
 // Layer coordinates beyond this are clamped so that the 16.16 value fits in 32 bits.
-constexpr double kHudCoordinateLimit = 32000.0;
-// Parameter range of a clipped line (a ray uses [0, kHudParamLimit]).
-constexpr double kHudParamLimit = 20000.0;
+constexpr double kOverlayCoordinateLimit = 32000.0;
+// Parameter range of a clipped line (a ray uses [0, kOverlayParamLimit]).
+constexpr double kOverlayParamLimit = 20000.0;
 
 // 16.16 fixed point of a layer coordinate, clamped first (NaN goes to 0).
-PF_Fixed HudFixed(double v)
+PF_Fixed OverlayFixed(double v)
 {
-    return RoundToFixed(std::clamp(v, -kHudCoordinateLimit, kHudCoordinateLimit));
+    return RoundToFixed(std::clamp(v, -kOverlayCoordinateLimit, kOverlayCoordinateLimit));
 }
 
 // How far lines reach beyond the layer, so that their ends stay out of sight.
-double HudMargin(const PF_InData* in_data)
+double OverlayMargin(const PF_InData* in_data)
 {
     const double w = in_data->width;
     const double h = in_data->height;
@@ -29,18 +29,18 @@ double HudMargin(const PF_InData* in_data)
 }
 
 // Parameter interval of a line; empty when lo > hi.
-struct HudSpan {
+struct OverlaySpan {
     double lo;
     double hi;
 };
 
-bool IsEmpty(HudSpan span)
+bool IsEmpty(OverlaySpan span)
 {
     return span.lo > span.hi;
 }
 
 // Narrows the span to the t for which p + t*d lies in [edge_lo, edge_hi] along one axis.
-HudSpan ClipSpan(HudSpan span, double p, double d, double edge_lo, double edge_hi)
+OverlaySpan ClipSpan(OverlaySpan span, double p, double d, double edge_lo, double edge_hi)
 {
     if (IsEmpty(span)) return span;
     if (std::fabs(d) < 1e-12) {
@@ -54,18 +54,18 @@ HudSpan ClipSpan(HudSpan span, double p, double d, double edge_lo, double edge_h
 }
 
 // The span of p + t*d inside the layer widened by the margin, starting from `span`.
-HudSpan ClipToExpandedLayer(const PF_InData* in_data, HudSpan span, double px, double py, double dx, double dy)
+OverlaySpan ClipToExpandedLayer(const PF_InData* in_data, OverlaySpan span, double px, double py, double dx, double dy)
 {
-    const double m = HudMargin(in_data);
+    const double m = OverlayMargin(in_data);
     span = ClipSpan(span, px, dx, -m, in_data->width + m);
     return ClipSpan(span, py, dy, -m, in_data->height + m);
 }
 
 }  // namespace
 
-HudFramePoint HudLayerToFrame(const PF_InData* in_data, PF_EventExtra* extra, double x, double y)
+OverlayFramePoint OverlayLayerToFrame(const PF_InData* in_data, PF_EventExtra* extra, double x, double y)
 {
-    PF_FixedPoint pt = {HudFixed(x), HudFixed(y)};
+    PF_FixedPoint pt = {OverlayFixed(x), OverlayFixed(y)};
     // The callbacks' codes are ignored: the point is used as they left it.
     if ((*extra->contextH)->w_type == PF_Window_COMP && extra->cbs.layer_to_comp)
         extra->cbs.layer_to_comp(extra->cbs.refcon, extra->contextH, in_data->current_time,
@@ -103,11 +103,11 @@ PF_Err HudStroke(PF_InData* in_data, PF_EventExtra* extra, AEGP_SuiteHandler& su
                  const double* xs, const double* ys, int count, bool closed)
 {
     if (count < 2) return PF_Err_NONE;
-    const int n = std::min(count, kHudMaxStrokePoints);
+    const int n = std::min(count, kOverlayMaxStrokePoints);
     float frame_xs[100];
     float frame_ys[100];
     for (int i = 0; i < n; ++i) {
-        const HudFramePoint p = HudLayerToFrame(in_data, extra, xs[i], ys[i]);
+        const OverlayFramePoint p = OverlayLayerToFrame(in_data, extra, xs[i], ys[i]);
         frame_xs[i] = p.x;
         frame_ys[i] = p.y;
     }
@@ -118,8 +118,8 @@ PF_Err HudStrokeLine(PF_InData* in_data, PF_EventExtra* extra, AEGP_SuiteHandler
                      DRAWBOT_DrawRef drawing_ref, double anchor_x, double anchor_y, double direction_x,
                      double direction_y)
 {
-    const double m = HudMargin(in_data);
-    HudSpan span = ClipToExpandedLayer(in_data, {-kHudParamLimit, kHudParamLimit}, anchor_x, anchor_y,
+    const double m = OverlayMargin(in_data);
+    OverlaySpan span = ClipToExpandedLayer(in_data, {-kOverlayParamLimit, kOverlayParamLimit}, anchor_x, anchor_y,
                                        direction_x, direction_y);
     // Always reach at least m to both sides of the anchor, even when the line misses the layer.
     if (IsEmpty(span))
@@ -153,9 +153,9 @@ PF_Err HudStrokeIsoline(PF_InData* in_data, PF_EventExtra* extra, AEGP_SuiteHand
         const double dx = std::sin(theta) / geo->pixel_aspect;
         const double dy = -std::cos(theta);
         // A ray never extends behind the centre.
-        const HudSpan span = ClipToExpandedLayer(in_data, {0.0, kHudParamLimit}, cx, cy, dx, dy);
+        const OverlaySpan span = ClipToExpandedLayer(in_data, {0.0, kOverlayParamLimit}, cx, cy, dx, dy);
         double length = IsEmpty(span) ? 0.0 : span.hi;
-        length = std::max({length, HudMargin(in_data), geo->diagonal * 0.125});
+        length = std::max({length, OverlayMargin(in_data), geo->diagonal * 0.125});
         const double xs[2] = {cx, cx + length * dx};
         const double ys[2] = {cy, cy + length * dy};
         return HudStroke(in_data, extra, suites, drawing_ref, xs, ys, 2, false);
@@ -197,7 +197,7 @@ PF_Err HudStrokeIsoline(PF_InData* in_data, PF_EventExtra* extra, AEGP_SuiteHand
         }
         if (n < 2) return PF_Err_NONE;
         // A regular polygon with vertex 0 on the axis; the aspect ratio does not apply.
-        const int count = static_cast<int>(std::min<A_long>(n, kHudMaxStrokePoints));
+        const int count = static_cast<int>(std::min<A_long>(n, kOverlayMaxStrokePoints));
         for (int i = 0; i < count; ++i) {
             const double theta = geo->angle + i * kTwoPi / n;
             xs[i] = cx + r * std::sin(theta) / geo->pixel_aspect;

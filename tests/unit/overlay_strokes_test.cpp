@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "common/params.h"
-#include "overlay/hud.h"
+#include "overlay/strokes.h"
 
 namespace {
 
