@@ -1,20 +1,23 @@
 # The comparisons with cairogradient (bench/frei0r/vs_cairogradient.sh, bench/mlt/vs_cairogradient.sh) share
-# their options, their rounds in an order that turns from round to round, and their medians and ratio lines.
+# their options, their rounds in an order that turns from round to round, their timing and their lines.
 # Sourced, after the script defines usage().
 
-ROUNDS=3
+ROUNDS=5
 FRAMES=100
 CASES=()
+SOURCES=()
 BUILD_ARG=""
 VERSUS=""
 
-# Reads the options into ROUNDS, FRAMES, CASES (all four cases when none is named), BUILD_ARG and VERSUS.
+# Reads the options into ROUNDS, FRAMES, CASES (all four when none is named), SOURCES (footage, then solid,
+# when none is named), BUILD_ARG and VERSUS.
 parse_round_options() {
   while (($#)); do
     case "$1" in
     --rounds) ROUNDS="${2:?--rounds needs a number}"; shift 2 ;;
     --frames) FRAMES="${2:?--frames needs a number}"; shift 2 ;;
     --case) CASES+=("${2:?--case needs a name}"); shift 2 ;;
+    --source) SOURCES+=("${2:?--source needs footage or solid}"); shift 2 ;;
     --versus) VERSUS="${2:?--versus needs a build folder}"; shift 2 ;;
     -h | --help) usage; exit 0 ;;
     -*) echo "unknown option $1 (see --help)" >&2; exit 2 ;;
@@ -24,6 +27,12 @@ parse_round_options() {
   [[ $ROUNDS =~ ^[1-9][0-9]*$ ]] || { echo "--rounds takes a whole number above 0, not '$ROUNDS'" >&2; exit 2; }
   [[ $FRAMES =~ ^[1-9][0-9]*$ ]] || { echo "--frames takes a whole number above 0, not '$FRAMES'" >&2; exit 2; }
   ((${#CASES[@]})) || CASES=(linear-1080p radial-1080p linear-4k radial-4k)
+  ((${#SOURCES[@]})) || SOURCES=(footage solid)
+  local name
+  for name in "${CASES[@]}"; do case_size "$name" >/dev/null; done
+  for name in "${SOURCES[@]}"; do
+    [[ $name == footage || $name == solid ]] || { echo "--source takes footage or solid, not '$name'" >&2; exit 2; }
+  done
 }
 
 # The frame size of a case: "WIDTH HEIGHT".
@@ -35,41 +44,63 @@ case_size() {
   esac
 }
 
-median() {
-  sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+# timed LOG COMMAND...: runs COMMAND, its output into LOG, and prints "WALL CPU" in seconds, CPU being the
+# user and system time of the command and of every process it waited for (all its threads, on every core).
+# Returns the command's status.
+timed() {
+  local log="$1" TIMEFORMAT='%3R %3U %3S' status=0 wall user sys
+  shift
+  { time "$@" </dev/null >"$log" 2>&1; } 2>"$log.time" || status=$?
+  ((status == 0)) || return "$status"
+  read -r wall user sys <"$log.time"
+  awk -v w="$wall" -v u="$user" -v s="$sys" 'BEGIN { printf "%.3f %.3f\n", w, u + s }'
+}
+
+# ms per frame of a filter: its least seconds less the least seconds without a filter.
+per_frame() {
+  awk -v t="$1" -v n="$2" -v f="$FRAMES" 'BEGIN { printf "%.3f", 1000 * (t - n) / f }'
+}
+
+ratio() {
+  awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.3f", a / b; else printf "nan" }'
 }
 
 # The rounds of one case: run_round WHICH (none, pilo, peer, or other with --versus), defined by the script,
-# prints the wall seconds of one run. Prints each round, then
-#   RATIO <label>-<case> <ours ms/frame> <cairogradient ms/frame> <ours/cairogradient>
-#   AB <label>-<case> <this build's ms/frame> <the other's> <this/other>      (with --versus)
+# prints "WALL CPU" seconds of one run. Each run's least wall time and least CPU time over the rounds, less
+# those of the run without a filter, are its filter's times. Prints each round, then
+#   RATIO <label>-<source>-<case> wall <ours> <cairogradient> <ours/cairogradient> cpu <ours> <cairogradient> <ratio>
+#   AB <label>-<source>-<case> wall <this build> <the other> <this/other> cpu <this build> <the other> <ratio>
+# in ms per frame (CPU: core-milliseconds, all threads summed).
 compare_rounds() {
   local label="$1" name="$2" ours="$3"
-  local pilo_ms=() peer_ms=() ratios=() other_ms=() ab=() order=(none pilo peer) round k which p c r o a
+  local order=(none pilo peer) round k which wall cpu
+  local -A least_wall=() least_cpu=() t=()
   [[ -n $VERSUS ]] && order+=(other)
   for ((round = 0; round < ROUNDS; ++round)); do
-    local -A t=()
     for ((k = 0; k < ${#order[@]}; ++k)); do
       which=${order[$(((k + round) % ${#order[@]}))]}
-      t[$which]=$(run_round "$which")
+      read -r wall cpu < <(run_round "$which")
+      [[ -n $wall && -n $cpu ]] || { echo "a $which run gave no time" >&2; exit 1; }
+      t[$which]="$wall s wall $cpu s CPU"
+      if [[ -z ${least_wall[$which]:-} ]] || awk -v a="$wall" -v b="${least_wall[$which]}" 'BEGIN { exit !(a < b) }'; then
+        least_wall[$which]=$wall
+      fi
+      if [[ -z ${least_cpu[$which]:-} ]] || awk -v a="$cpu" -v b="${least_cpu[$which]}" 'BEGIN { exit !(a < b) }'; then
+        least_cpu[$which]=$cpu
+      fi
     done
-    read -r p c r < <(awk -v n="${t[none]}" -v p="${t[pilo]}" -v c="${t[peer]}" -v f="$FRAMES" \
-      'BEGIN { r = (c > n) ? (p - n) / (c - n) : 0; printf "%.3f %.3f %.3f\n", 1000 * (p - n) / f, 1000 * (c - n) / f, r }')
-    echo "$name round $((round + 1)): no filter ${t[none]} s, pilo_gradient ${t[pilo]} s, cairogradient ${t[peer]} s" \
-      "-> $p / $c ms per frame, ratio $r"
-    pilo_ms+=("$p") peer_ms+=("$c") ratios+=("$r")
-    if [[ -n $VERSUS ]]; then
-      read -r o a < <(awk -v n="${t[none]}" -v p="${t[pilo]}" -v o="${t[other]}" -v f="$FRAMES" \
-        'BEGIN { r = (o > n) ? (p - n) / (o - n) : 0; printf "%.3f %.3f\n", 1000 * (o - n) / f, r }')
-      echo "$name round $((round + 1)): the other build's $ours ${t[other]} s -> $o ms per frame, this/other $a"
-      other_ms+=("$o") ab+=("$a")
-    fi
-    unset t
+    echo "$label-$name round $((round + 1)): no filter ${t[none]}; $ours ${t[pilo]}; cairogradient" \
+      "${t[peer]}${t[other]:+; the other build ${t[other]}}"
   done
-  echo "RATIO $label-$name $(printf '%s\n' "${pilo_ms[@]}" | median) $(printf '%s\n' "${peer_ms[@]}" | median)" \
-    "$(printf '%s\n' "${ratios[@]}" | median)"
+  local pw pc cw cc ow oc
+  pw=$(per_frame "${least_wall[pilo]}" "${least_wall[none]}")
+  pc=$(per_frame "${least_cpu[pilo]}" "${least_cpu[none]}")
+  cw=$(per_frame "${least_wall[peer]}" "${least_wall[none]}")
+  cc=$(per_frame "${least_cpu[peer]}" "${least_cpu[none]}")
+  echo "RATIO $label-$name wall $pw $cw $(ratio "$pw" "$cw") cpu $pc $cc $(ratio "$pc" "$cc")"
   if [[ -n $VERSUS ]]; then
-    echo "AB $label-$name $(printf '%s\n' "${pilo_ms[@]}" | median) $(printf '%s\n' "${other_ms[@]}" | median)" \
-      "$(printf '%s\n' "${ab[@]}" | median)"
+    ow=$(per_frame "${least_wall[other]}" "${least_wall[none]}")
+    oc=$(per_frame "${least_cpu[other]}" "${least_cpu[none]}")
+    echo "AB $label-$name wall $pw $ow $(ratio "$pw" "$ow") cpu $pc $oc $(ratio "$pc" "$oc")"
   fi
 }
