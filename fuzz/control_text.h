@@ -9,6 +9,8 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include "base/controls.h"
+#include "base/numbers.h"
 #include "common/numeric.h"
 #include "core/param_store.h"
 
@@ -17,15 +19,7 @@ namespace fuzz {
 // A control with a value (not the input, a topic or a button).
 inline bool IsValued(const pilo::ParamEntry& entry)
 {
-    switch (entry.def.param_type) {
-    case PF_Param_LAYER:
-    case PF_Param_GROUP_START:
-    case PF_Param_GROUP_END:
-    case PF_Param_BUTTON:
-        return false;
-    default:
-        return true;
-    }
+    return pilo::IsUserControl(entry.def.param_type);
 }
 
 inline bool SameValue(const pilo::ParamEntry& entry, const PF_ParamDef& a, const PF_ParamDef& b)
@@ -87,8 +81,7 @@ inline std::string NumberText(FuzzedDataProvider& in, double lo, double hi)
     case 0:
         return kOdd[in.ConsumeIntegralInRange<size_t>(0, std::size(kOdd) - 1)];
     case 1:
-        std::snprintf(buffer, sizeof buffer, "%.17g", in.ConsumeFloatingPointInRange<double>(lo, hi));
-        return buffer;
+        return pilo::ExactNumber(in.ConsumeFloatingPointInRange<double>(lo, hi));
     case 2:
         std::snprintf(buffer, sizeof buffer, "%g", in.ConsumeFloatingPointInRange<double>(lo, hi));
         return buffer;
@@ -96,8 +89,7 @@ inline std::string NumberText(FuzzedDataProvider& in, double lo, double hi)
         return std::to_string(in.ConsumeIntegralInRange<long long>(static_cast<long long>(lo) - 2,
                                                                    static_cast<long long>(hi) + 2));
     case 4:
-        std::snprintf(buffer, sizeof buffer, "%.17g", in.ConsumeFloatingPoint<double>());
-        return buffer;
+        return pilo::ExactNumber(in.ConsumeFloatingPoint<double>());
     default:
         return in.ConsumeRandomLengthString(24);
     }

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "base/controls.h"
+
 namespace pilo {
 
 ParamEntry& Interaction::UserControl(int index)
@@ -14,15 +16,8 @@ ParamEntry& Interaction::UserControl(int index)
 EditOutcome Interaction::Edit(int index, const PF_ParamDef& value)
 {
     ParamEntry& entry = UserControl(index);
-    switch (entry.def.param_type) {
-    case PF_Param_LAYER:
-    case PF_Param_GROUP_START:
-    case PF_Param_GROUP_END:
-    case PF_Param_BUTTON:
+    if (!IsUserControl(entry.def.param_type))
         throw std::invalid_argument("\"" + entry.name + "\" has no value to edit");
-    default:
-        break;
-    }
     PF_ParamDef typed = entry.def;
     typed.u = value.u;
     StoreValue(index, typed);

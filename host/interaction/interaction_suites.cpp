@@ -2,6 +2,7 @@
 // effect instance (one stream per parameter, keyframes from the parameter store, a hidden flag per stream).
 #include <string>
 
+#include "base/controls.h"
 #include "core/gate.h"
 #include "core/host.h"
 #include "core/roles.h"
@@ -133,17 +134,8 @@ A_Err GetStreamNumKFs(AEGP_StreamRefH streamH, A_long* num_kfsPL)
     Host* host = call.host;
     const auto index = StreamIndex(*host, streamH, "AEGP_GetStreamNumKFs");
     if (!index) return PF_Err_BAD_CALLBACK_PARAM;
-    switch (host->params().at(*index).def.param_type) {
-    case PF_Param_LAYER:
-    case PF_Param_GROUP_START:
-    case PF_Param_GROUP_END:
-    case PF_Param_BUTTON:
-        *num_kfsPL = -1;  // a stream without data has no keyframes to count
-        break;
-    default:
-        *num_kfsPL = host->params().KeyframeCount(*index);
-        break;
-    }
+    // A stream without data has no keyframes to count.
+    *num_kfsPL = IsUserControl(host->params().at(*index).def.param_type) ? host->params().KeyframeCount(*index) : -1;
     return PF_Err_NONE;
 }
 
