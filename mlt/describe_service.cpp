@@ -16,6 +16,7 @@
 #include "common/numeric.h"
 #include "common/params.h"
 #include "controls.h"
+#include "editor_controls.h"
 #include "linked_effect.h"
 #include "params/control_text.h"
 #include "params/param_text.h"
@@ -56,21 +57,6 @@ std::string Description(const ParamEntry& entry)
     return "";
 }
 
-// The unit shown after a number.
-std::string Unit(int index, const PF_ParamDef& def)
-{
-    if (def.param_type == PF_Param_ANGLE) return "degrees";
-    if (def.param_type == PF_Param_POINT) return "pixels";
-    if (def.param_type == PF_Param_FLOAT_SLIDER && (def.u.fs_d.display_flags & PF_ValueDisplayFlag_PERCENT))
-        return "%";
-    switch (index) {
-    case PARAM_SIZE: return "pixels";
-    case PARAM_OFFSET: return "spans";
-    case PARAM_SPEED: return "spans/second";
-    default: return "";
-    }
-}
-
 // The value's form, for the README's table.
 std::string Form(const ParamEntry& entry)
 {
@@ -103,8 +89,8 @@ std::string DefaultText(const ParamEntry& entry)
 std::string MarkdownRow(int index, const ParamEntry& entry)
 {
     const bool held = pilo::HeldBetweenKeys(entry.def.param_type);
-    return "| " + entry.name + " | " + Form(entry) + " | " + Unit(index, entry.def) + " | `" + DefaultText(entry) +
-           "` | " + (held ? "held" : "interpolated") + " |\n";
+    return "| " + entry.name + " | " + Form(entry) + " | " + pilo::mlt::ControlUnit(index, entry.def) + " | `" +
+           DefaultText(entry) + "` | " + (held ? "held" : "interpolated") + " |\n";
 }
 
 std::string Parameter(int index, const ParamEntry& entry)
@@ -166,7 +152,7 @@ std::string Parameter(int index, const ParamEntry& entry)
     out += "    default: " + Quoted(def.param_type == PF_Param_CHECKBOX ? (default_value.u.bd.value ? "1" : "0")
                                                                        : default_text) +
            "\n";
-    const std::string unit = Unit(index, def);
+    const std::string unit = pilo::mlt::ControlUnit(index, def);
     if (!unit.empty()) out += "    unit: " + Quoted(unit) + "\n";
     out += extra;
     out += "    mutable: yes\n    animation: " + std::string(animates ? "yes" : "no") + "\n    widget: " + widget + "\n";

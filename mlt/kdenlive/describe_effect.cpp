@@ -4,8 +4,8 @@
 // maps one to one: numbers and angles become keyframable numbers over the slider's range, popups lists of
 // their choice texts, the checkbox a bool, colours colours. A point becomes a keyframable rectangle that
 // Kdenlive draws and lets the user drag on the project monitor: the filter takes a rectangle's centre as the
-// point; only the centre has a box, Start and End are numbers (see AppendParameter). The button (Swap Colors) and
-// the hidden bookkeeping checkbox have nothing to hand to a filter.
+// point; only the centre has a box, Start and End are numbers (see ParameterElements). The button (Swap Colors)
+// and the hidden bookkeeping checkbox have nothing to hand to a filter.
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -15,9 +15,9 @@
 #include "base/file_output.h"
 #include "base/numbers.h"
 #include "base/text.h"
-#include "common/numeric.h"
 #include "common/params.h"
 #include "controls.h"
+#include "editor_controls.h"
 #include "linked_effect.h"
 #include "plugin_info.h"
 
@@ -25,7 +25,8 @@ namespace {
 
 using pilo::ShortestNumber;
 
-using pilo::ParamEntry;
+using pilo::mlt::EditorControl;
+using pilo::mlt::EditorKind;
 
 std::string Escaped(std::string_view text)
 {
@@ -58,21 +59,21 @@ std::string Color(const PF_Pixel& c)
 // A point's default as the rectangle Kdenlive starts with: a box of a fifth of the frame centred on it, in
 // percent of the frame, which Kdenlive turns into the profile's pixels.
 constexpr double kBoxPercent = 20;
-std::string PointBox(const PF_PointDef& p)
+std::string PointBox(double x_percent, double y_percent)
 {
-    const double x = FixedToDouble(p.x_dephault) - kBoxPercent / 2;
-    const double y = FixedToDouble(p.y_dephault) - kBoxPercent / 2;
+    const double x = x_percent - kBoxPercent / 2;
+    const double y = y_percent - kBoxPercent / 2;
     return ShortestNumber(x) + "% " + ShortestNumber(y) + "% " + ShortestNumber(kBoxPercent) + "% " +
            ShortestNumber(kBoxPercent) + "%";
 }
 
-// A keyframable number over [min, max] shown with `decimals` digits and `suffix`.
-std::string Animated(const ParamEntry& entry, double default_value, double min, double max, int decimals,
+// A keyframable number over the control's slider range, in its unit.
+std::string Animated(const std::string& name, double default_value, double min, double max, int decimals,
                      std::string_view suffix)
 {
-    std::string attrs = Attr("type", "animated") + Attr("name", entry.name) +
-                        Attr("default", ShortestNumber(default_value)) + Attr("min", ShortestNumber(min)) +
-                        Attr("max", ShortestNumber(max)) + Attr("decimals", std::to_string(decimals));
+    std::string attrs = Attr("type", "animated") + Attr("name", name) + Attr("default", ShortestNumber(default_value)) +
+                        Attr("min", ShortestNumber(min)) + Attr("max", ShortestNumber(max)) +
+                        Attr("decimals", std::to_string(decimals));
     if (!suffix.empty()) attrs += Attr("suffix", suffix);
     return attrs;
 }
@@ -80,80 +81,52 @@ std::string Animated(const ParamEntry& entry, double default_value, double min, 
 // How far beyond the frame a point's coordinate reaches on Kdenlive's slider: a frame's size either way.
 constexpr double kMostPercent = 100;
 
-// Angles turn on without end; Kdenlive's control needs ends: ten turns either way.
-constexpr double kMostDegrees = 3600;
-
-// Appends one <parameter> to `out`; false for a control that has nothing to hand to the filter.
-// `axes`: the coordinate properties of the points (ServicePointAxes).
-bool AppendParameter(int index, const ParamEntry& entry, const std::vector<pilo::mlt::PointAxis>& axes, std::string& out)
+std::string Parameter(const std::string& attrs, const std::string& name, const std::string& comment)
 {
-    const PF_ParamDef& def = entry.def;
-    std::string attrs, comment;
-    switch (def.param_type) {
-    case PF_Param_POPUP: {
-        const std::string list = pilo::Joined(pilo::ListedChoices(entry.choices), ";");
-        const std::string& default_choice = entry.choices.at(static_cast<size_t>(def.u.pd.dephault - 1));
-        attrs = Attr("type", "list") + Attr("name", entry.name) + Attr("default", default_choice) + Attr("paramlist", list);
-        break;
+    std::string out = "    <parameter" + attrs + ">\n        <name>" + Escaped(name) + "</name>\n";
+    if (!comment.empty()) out += "        <comment>" + Escaped(comment) + "</comment>\n";
+    return out + "    </parameter>\n";
+}
+
+// One control's <parameter> elements. `axes`: the coordinate properties of the points (ServicePointAxes).
+std::string ParameterElements(const EditorControl& c, const std::vector<pilo::mlt::PointAxis>& axes)
+{
+    switch (c.kind) {
+    case EditorKind::List: {
+        return Parameter(Attr("type", "list") + Attr("name", c.name) + Attr("default", c.default_text) +
+                             Attr("paramlist", pilo::Joined(c.choices, ";")),
+                         c.name, "");
     }
-    case PF_Param_POINT:
+    case EditorKind::Point: {
         // Kdenlive 22.12 ties its project monitor to one box of an effect, and with three it took Gradient End
         // whatever their order: the centre has the box, which places the gradient in the default Size & Angle
         // mode; Start and End (Two Points) are numbers, each coordinate a property of its own in percent of the
         // frame (Kdenlive's defaults cannot depend on the frame's size).
-        if (index != PARAM_CENTER) {
-            for (const pilo::mlt::PointAxis& axis : axes) {
-                if (axis.index != index) continue;
-                const bool vertical = axis.vertical;
-                const PF_Fixed default_percent = vertical ? def.u.td.y_dephault : def.u.td.x_dephault;
-                const std::string& name = axis.name;
-                out += "    <parameter" + Attr("type", "animated") + Attr("name", name) +
-                       Attr("default", ShortestNumber(FixedToDouble(default_percent))) +
-                       Attr("min", ShortestNumber(-kMostPercent)) + Attr("max", ShortestNumber(100 + kMostPercent)) +
-                       Attr("decimals", "1") + Attr("suffix", "%") +
-                       ">\n        <name>" + Escaped(name) + "</name>\n        <comment>" +
-                       Escaped(std::string("Percent of the frame's ") + (vertical ? "height" : "width") +
-                               ", from the " + (vertical ? "top" : "left") + "; used by Coord Mode Two Points.") +
-                       "</comment>\n    </parameter>\n";
-            }
-            return true;
+        if (c.index == PARAM_CENTER)
+            return Parameter(Attr("type", "animatedrect") + Attr("name", c.name) +
+                                 Attr("default", PointBox(c.x_percent, c.y_percent)) + Attr("opacity", "false"),
+                             c.name, "The centre of the box is the point; drag the box on the project monitor.");
+        std::string out;
+        for (const pilo::mlt::PointAxis& axis : axes) {
+            if (axis.index != c.index) continue;
+            const bool vertical = axis.vertical;
+            out += Parameter(Animated(axis.name, vertical ? c.y_percent : c.x_percent, -kMostPercent,
+                                      100 + kMostPercent, 1, "%"),
+                             axis.name,
+                             std::string("Percent of the frame's ") + (vertical ? "height" : "width") + ", from the " +
+                                 (vertical ? "top" : "left") + "; used by Coord Mode Two Points.");
         }
-        attrs = Attr("type", "animatedrect") + Attr("name", entry.name) + Attr("default", PointBox(def.u.td)) +
-                Attr("opacity", "false");
-        comment = "The centre of the box is the point; drag the box on the project monitor.";
-        break;
-    case PF_Param_ANGLE:
-        attrs = Animated(entry, FixedToDouble(def.u.ad.dephault), -kMostDegrees, kMostDegrees, 1, "°");
-        break;
-    case PF_Param_FLOAT_SLIDER: {
-        const PF_FloatSliderDef& s = def.u.fs_d;
-        const bool percent = (s.display_flags & PF_ValueDisplayFlag_PERCENT) != 0;
-        const bool pixels = index == PARAM_SIZE;
-        // The slider's range: its ends are what a drag spans; typed values beyond it reach the filter through
-        // melt or the project file.
-        attrs = Animated(entry, s.dephault, s.slider_min, s.slider_max, s.precision,
-                         percent ? "%" : pixels ? " px" : "");
-        break;
+        return out;
     }
-    case PF_Param_SLIDER: {
-        const PF_SliderDef& s = def.u.sd;
-        attrs = Animated(entry, s.dephault, s.slider_min, s.slider_max, 0, "");
-        break;
+    case EditorKind::Number:
+        return Parameter(Animated(c.name, c.default_value, c.minimum, c.maximum, c.decimals, c.suffix), c.name, "");
+    case EditorKind::Color:
+        return Parameter(Attr("type", "color") + Attr("name", c.name) + Attr("default", Color(c.color)), c.name, "");
+    case EditorKind::Check:
+        return Parameter(Attr("type", "bool") + Attr("name", c.name) + Attr("default", c.checked ? "1" : "0"), c.name,
+                         "");
     }
-    case PF_Param_COLOR:
-        attrs = Attr("type", "color") + Attr("name", entry.name) + Attr("default", Color(def.u.cd.dephault));
-        break;
-    case PF_Param_CHECKBOX:
-        if (index == PARAM_POINTS_LIVE) return false;
-        attrs = Attr("type", "bool") + Attr("name", entry.name) + Attr("default", def.u.bd.dephault ? "1" : "0");
-        break;
-    default:
-        return false;
-    }
-    out += "    <parameter" + attrs + ">\n        <name>" + Escaped(entry.name) + "</name>\n";
-    if (!comment.empty()) out += "        <comment>" + Escaped(comment) + "</comment>\n";
-    out += "    </parameter>\n";
-    return true;
+    return "";
 }
 
 }  // namespace
@@ -180,7 +153,7 @@ int main(int argc, char** argv)
     xml += "    <author>" + Escaped(pilo::embed::kPluginAuthor) + "</author>\n";
     const pilo::ParamStore& store = host->params();
     const auto axes = pilo::mlt::ServicePointAxes(store, pilo::UserControls(store, PARAM_POINTS_LIVE));
-    for (int i = 1; i < store.size(); ++i) AppendParameter(i, store.at(i), axes, xml);
+    for (const EditorControl& control : pilo::mlt::EditorControls(store)) xml += ParameterElements(control, axes);
     xml += "</effect>\n";
     try {
         pilo::WriteFileWhole(argv[1], xml);

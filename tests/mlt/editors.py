@@ -4,11 +4,14 @@
   editors.py check kdenlive|shotcut SOURCE QUERY.txt
       SOURCE's controls against what the filter describes (`melt -query filter=pilo_gradient`, in QUERY.txt):
       every property there once, none else, each with the filter's default and within its range.
+  editors.py agree KDENLIVE.xml CONTROLS.js
+      Every number both editors show spans the same range and shows the same unit in both.
   editors.py project kdenlive|shotcut SOURCE WIDTH HEIGHT FRAMES OUT.mlt ['Name=value'...]
       An MLT project as the editor saves it.
 
 SOURCE is what the editor starts the filter from: Kdenlive's effect description (its defaults) or the Shotcut
-panel's panel.js (the defaults its panel writes for a new filter). Each 'Name=value' is a value set by hand,
+panel's controls.js (the table of controls pilo-shotcut-panel writes, whose defaults the panel writes for a new
+filter). Each 'Name=value' is a value set by hand,
 in the form the editor writes it, and replaces the default. The clip is a colour (#336699) of FRAMES frames
 in a WIDTH x HEIGHT profile at 25 fps.
 
@@ -20,6 +23,7 @@ The forms were read from projects the editors saved with the filter applied:
             colours '#RRGGBB', the checkbox 'on'/'off', keyframes with clock times ('00:00:00.400=90'); the
             filter sits on the producer, with mlt_service and shotcut:filter.
 """
+import json
 import re
 import sys
 import xml.etree.ElementTree as ET
@@ -50,23 +54,34 @@ def kdenlive_defaults(path, width, height):
     return values
 
 
-CONTROL = re.compile(r"\{ name: '([^']*)', kind: '(\w+)', value: (\[[^\]]*\]|'[^']*'|[^,}\s]+)")
+def shotcut_controls(path):
+    """The Shotcut panel's table of controls: controls.js assigns one JSON array to `controls`."""
+    text = open(path, encoding='utf-8').read()
+    head = 'var controls = '
+    if text.count(head) != 1:
+        sys.exit(f'{path}: no single assignment {head!r}')
+    try:
+        table, _ = json.JSONDecoder().raw_decode(text, text.index(head) + len(head))
+    except json.JSONDecodeError as e:
+        sys.exit(f'{path}: the table of controls is no JSON: {e}')
+    if not isinstance(table, list) or not table:
+        sys.exit(f'{path}: no controls found')
+    return table
 
 
 def shotcut_defaults(path, width, height):
     values = {}
-    for name, kind, value in CONTROL.findall(open(path, encoding='utf-8').read()):
+    for c in shotcut_controls(path):
+        name, kind, value = c['name'], c['kind'], c['value']
         if kind == 'point':
-            x, y = (float(v) for v in value.strip('[]').split(','))
+            x, y = value
             values[name] = f'{number(x * width)} {number(y * height)} 0 0 1'
         elif kind == 'check':
-            values[name] = 'on' if value == 'true' else 'off'
+            values[name] = 'on' if value else 'off'
         elif kind == 'number':
             values[name] = number(value)
         else:
-            values[name] = value.strip("'")
-    if not values:
-        sys.exit(f'{path}: no controls found')
+            values[name] = value
     return values
 
 
@@ -118,16 +133,15 @@ def check(editor, source, query_path):
                 default = 'on' if default == '1' else 'off'
             ours[name] = (kind, default, p.get('min'), p.get('max'))
     else:
-        for name, kind, value in CONTROL.findall(open(source, encoding='utf-8').read()):
+        for c in shotcut_controls(source):
+            name, kind, value = c['name'], c['kind'], c['value']
+            if name in ours:
+                sys.exit(f'{name}: listed twice')
             if kind == 'point':
-                x, y = (float(v) * 100 for v in value.strip('[]').split(','))
-                value = f'{number(x)}%,{number(y)}%'
+                value = f'{number(value[0] * 100)}%,{number(value[1] * 100)}%'
             elif kind == 'check':
-                value = 'on' if value == 'true' else 'off'
-            ours[name] = (kind, value.strip("'"), None, None)
-        for name, low, high in re.findall(r"name: '([^']*)', kind: 'number', value: [^,]+, minimum: ([^,]+), maximum: ([^,]+),",
-                                          open(source, encoding='utf-8').read()):
-            ours[name] = ours[name][:2] + (low, high)
+                value = 'on' if value else 'off'
+            ours[name] = (kind, str(value), c.get('minimum'), c.get('maximum'))
     # A point's coordinates are properties of their own. Kdenlive's monitor edits one box of an effect: the
     # centre is the box, Start and End are their coordinates; Shotcut has a handle for every point.
     axes = {f'Gradient {point} {axis}' for point in ('Center', 'Start', 'End') for axis in 'XY'}
@@ -162,6 +176,27 @@ def check(editor, source, query_path):
     if faults:
         sys.exit('\n'.join(faults))
     print(f'{len(ours)} {editor} controls agree with the filter')
+
+
+def agree(kdenlive_path, shotcut_path):
+    kdenlive = {p.get('name'): p for p in ET.parse(kdenlive_path).getroot().iter('parameter')
+                if p.get('type') == 'animated'}
+    faults, both = [], 0
+    for c in shotcut_controls(shotcut_path):
+        p = kdenlive.get(c['name'])
+        if c['kind'] != 'number' or p is None:
+            continue
+        both += 1
+        for what, ours, theirs in (('minimum', c['minimum'], float(p.get('min'))),
+                                   ('maximum', c['maximum'], float(p.get('max'))),
+                                   ('unit', c['suffix'], p.get('suffix', ''))):
+            if ours != theirs:
+                faults.append(f"{c['name']}: {what} {ours!r} in Shotcut, {theirs!r} in Kdenlive")
+    if not both:
+        faults.append('no number shown by both editors')
+    if faults:
+        sys.exit('\n'.join(faults))
+    print(f'{both} numbers span the same range in both editors')
 
 
 def project(editor, source, width, height, frames, out, *hand):
@@ -199,4 +234,4 @@ def project(editor, source, width, height, frames, out, *hand):
 
 if __name__ == '__main__':
     command, *arguments = sys.argv[1:]
-    {'check': check, 'project': project}[command](*arguments)
+    {'check': check, 'agree': agree, 'project': project}[command](*arguments)

@@ -87,15 +87,16 @@ kdenlive-two-points)
   ;;
 shotcut-panel)
   grep -q "mlt_service: 'pilo_gradient'" "$PILO_SHOTCUT_PANEL/meta.qml" || fail "meta.qml names another service"
-  for file in meta.qml ui.qml vui.qml; do
+  for file in meta.qml ui.qml vui.qml panel.js controls.js; do
     [[ -f $PILO_SHOTCUT_PANEL/$file ]] || fail "the panel has no $file"
   done
   query
-  editors check shotcut "$PILO_SHOTCUT_PANEL/panel.js" query.txt
+  editors check shotcut "$PILO_SHOTCUT_PANEL/controls.js" query.txt
+  editors agree "$PILO_KDENLIVE_XML" "$PILO_SHOTCUT_PANEL/controls.js"
   ;;
 shotcut-project)
   # Shotcut keys clock times, and writes a point as a rectangle of no size at the point.
-  editor_case shotcut "$PILO_SHOTCUT_PANEL/panel.js" 'Gradient Geometry=Angular' 'Gradient Center=200 50 0 0 1' \
+  editor_case shotcut "$PILO_SHOTCUT_PANEL/controls.js" 'Gradient Geometry=Angular' 'Gradient Center=200 50 0 0 1' \
     'End Color=#FF8000' 'Gradient Rotation=00:00:00.000=0;00:00:00.400=90' \
     --set 'Gradient Geometry=Angular' --set 'Gradient Center=200,50' --set 'End Color=#FF8000' \
     --key 'Gradient Rotation@0=0' --key 'Gradient Rotation@0.4=90'

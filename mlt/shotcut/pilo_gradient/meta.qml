@@ -1,6 +1,7 @@
-// Shotcut's entry for the MLT filter pilo_gradient: its name in the filter list, its panels and the
-// properties its keyframes can animate. Each property is named by the effect's control and takes the
-// control's own units; a point is written as a rectangle of no size at the point.
+// Shotcut's entry for the MLT filter pilo_gradient, written by pilo-shotcut-panel from the effect's
+// parameters: its name in the filter list, its panels and the properties its keyframes can animate. Each
+// property is named by the effect's control and takes the control's own units; a point is written as a
+// rectangle of no size at the point.
 import QtQuick 2.0
 import org.shotcut.qml 1.0
 
@@ -20,7 +21,7 @@ Metadata {
             Parameter { name: qsTr('Gradient Center'); property: 'Gradient Center'; isRectangle: true },
             Parameter { name: qsTr('Gradient Start'); property: 'Gradient Start'; isRectangle: true },
             Parameter { name: qsTr('Gradient End'); property: 'Gradient End'; isRectangle: true },
-            Parameter { name: qsTr('Gradient Rotation'); property: 'Gradient Rotation'; isCurve: true; minimum: -360; maximum: 360 },
+            Parameter { name: qsTr('Gradient Rotation'); property: 'Gradient Rotation'; isCurve: true; minimum: -3600; maximum: 3600 },
             Parameter { name: qsTr('Gradient Size'); property: 'Gradient Size'; isCurve: true; minimum: 1; maximum: 2000 },
             Parameter { name: qsTr('Gradient Offset'); property: 'Gradient Offset'; isCurve: true; minimum: -2; maximum: 2 },
             Parameter { name: qsTr('Gradient Speed'); property: 'Gradient Speed'; isCurve: true; minimum: -2; maximum: 2 },

@@ -1,35 +1,12 @@
-// The controls of the filter pilo_gradient and how the panel and the handles on the video read and write
-// them. Every property is named by the effect's control and takes the control's own units: popups by
-// name, colours #RRGGBB, the checkbox on/off, numbers as shown; a point as a rectangle of no size at the
-// point, in the profile's pixels, which Shotcut keyframes as it keyframes its own rectangles.
+// How the panel and the handles on the video read and write the controls of the filter pilo_gradient. Every
+// property is named by the effect's control and takes the control's own units: popups by name, colours
+// #RRGGBB, the checkbox on/off, numbers as shown; a point as a rectangle of no size at the point, in the
+// profile's pixels, which Shotcut keyframes as it keyframes its own rectangles.
 
-// In the effect's order; `value` is the default. Point defaults are fractions of the frame.
-var controls = [
-    { name: 'Gradient Geometry', kind: 'list', value: 'Linear', choices: ['Linear', 'Ellipse', 'Rectangle', 'Polygon', 'Angular'] },
-    { name: 'Coord Mode', kind: 'list', value: 'Size & Angle', choices: ['Size & Angle', 'Two Points'] },
-    { name: 'Gradient Center', kind: 'point', value: [0.5, 0.5] },
-    { name: 'Gradient Start', kind: 'point', value: [0.5, 0.5] },
-    { name: 'Gradient End', kind: 'point', value: [0.5, 0.25] },
-    { name: 'Gradient Rotation', kind: 'number', value: 180, minimum: -360, maximum: 360, decimals: 1, suffix: ' °' },
-    { name: 'Gradient Size', kind: 'number', value: 500, minimum: 1, maximum: 2000, decimals: 1, suffix: ' px' },
-    { name: 'Gradient Offset', kind: 'number', value: 0, minimum: -2, maximum: 2, decimals: 2, suffix: '' },
-    { name: 'Gradient Speed', kind: 'number', value: 0, minimum: -2, maximum: 2, decimals: 2, suffix: '' },
-    { name: 'Form Aspect Ratio', kind: 'number', value: 100, minimum: 5, maximum: 200, decimals: 1, suffix: ' %' },
-    { name: 'Form Points', kind: 'number', value: 5, minimum: 2, maximum: 64, decimals: 0, suffix: '' },
-    { name: 'Form Divisions', kind: 'number', value: 1, minimum: 1, maximum: 64, decimals: 1, suffix: '' },
-    { name: 'Form Direction', kind: 'list', value: 'Clockwise', choices: ['Clockwise', 'Counter-clockwise'] },
-    { name: 'Repeat Mode', kind: 'list', value: 'Constant', choices: ['Cycle', 'Mirror', 'Constant'] },
-    { name: 'Start Color', kind: 'color', value: '#FFFFFF' },
-    { name: 'Start Opacity', kind: 'number', value: 100, minimum: 0, maximum: 100, decimals: 1, suffix: ' %' },
-    { name: 'End Color', kind: 'color', value: '#000000' },
-    { name: 'End Opacity', kind: 'number', value: 100, minimum: 0, maximum: 100, decimals: 1, suffix: ' %' },
-    { name: 'Falloff', kind: 'list', value: 'Linear', choices: ['Linear', 'Smooth In Out', 'Smooth In', 'Smooth Out'] },
-    { name: 'Interpolation', kind: 'list', value: 'RGB', choices: ['RGB', 'Linear RGB', 'Lab', 'HCL', 'HSV CW', 'HSV CCW', 'Oklab', 'OkLCh'] },
-    { name: 'Blend Mode', kind: 'list', value: 'Normal', choices: ['None', 'Normal', 'Stencil Alpha', 'Silhouette Alpha', 'Add', 'Negative Add', 'Multiply', 'Screen', 'Overlay', 'Soft Light', 'Hard Light', 'Linear Light', 'Lighten', 'Darken', 'Difference', 'Hue', 'Saturation', 'Color', 'Luminosity', 'Dither', 'Dither Only'] },
-    { name: 'Opacity', kind: 'number', value: 100, minimum: 0, maximum: 100, decimals: 1, suffix: ' %' },
-    { name: 'Dither (8-bit)', kind: 'check', value: false },
-    { name: 'Dither Seed', kind: 'number', value: 1000, minimum: 0, maximum: 9999, decimals: 0, suffix: '' }
-];
+.import 'controls.js' as Table
+
+// In the effect's order, written from the effect's parameters (controls.js).
+var controls = Table.controls;
 
 // The filter's position of the frame the player shows.
 function position() {
@@ -68,9 +45,51 @@ function setKeyframes(name, on, value) {
         filter.set(name, value);
 }
 
-// Which points place the gradient: the two points for a Linear gradient placed by Two Points, else the centre.
-function twoPoints() {
-    return filter.get('Gradient Geometry') === 'Linear' && filter.get('Coord Mode') === 'Two Points';
+// Which controls apply to the current values, as the effect decides: the filter publishes it as JSON in
+// `_pilo_controls`, each property "shown", "greyed" or "hidden". A filter that does not publish it (an older
+// module) leaves every control shown.
+function states() {
+    var text = filter.get('_pilo_controls');
+    if (!text)
+        return {};
+    try {
+        var parsed = JSON.parse(text);
+        return parsed && typeof parsed === 'object' ? parsed : {};
+    } catch (e) {
+        return {};
+    }
+}
+
+function state(all, name) {
+    var s = all[name];
+    return s === 'greyed' || s === 'hidden' ? s : 'shown';
+}
+
+// The effect's overlay for the frame the player shows: the filter draws it for the frame named by
+// `_pilo_overlay_frame` (the filter's own position) and publishes it in `_pilo_overlay`, strokes and vertices
+// in the profile's pixels. Null when there is none.
+function overlay() {
+    var text = filter.get('_pilo_overlay');
+    if (!text)
+        return null;
+    try {
+        var parsed = JSON.parse(text);
+        return parsed && parsed.strokes ? parsed : null;
+    } catch (e) {
+        return null;
+    }
+}
+
+// Names the frame the player shows to the filter. Not an edit: no signal goes out, so neither the project's
+// modified flag nor the panel hears of it.
+function showOverlayAt(frame) {
+    var text = String(frame);
+    if (filter.get('_pilo_overlay_frame') === text)
+        return;
+    var blocked = filter.blockSignals;
+    filter.blockSignals = true;
+    filter.set('_pilo_overlay_frame', text);
+    filter.blockSignals = blocked;
 }
 
 // Every control at its default, for a filter just added.

@@ -1,5 +1,7 @@
-// The panel of the filter pilo_gradient: one row per control, in the effect's order and units. Numbers and
-// points have a keyframes button; the points are also dragged on the video (vui.qml).
+// The panel of the filter pilo_gradient: one row per control, in the effect's order and units, from the table
+// the effect's parameters write (controls.js). Numbers and points have a keyframes button; the points are also
+// dragged on the video (vui.qml). A row the effect says does not apply to the current values is hidden or
+// greyed, as the filter publishes it (Panel.states).
 import QtQuick 2.12
 import QtQuick.Controls 2.12
 import QtQuick.Layouts 1.12
@@ -11,14 +13,29 @@ Item {
 
     // Bumped whenever the filter or the player's position changes: every row reads its value anew.
     property int revision: 0
+    // Which rows apply, as the filter publishes it: read anew with every revision.
+    property var states: ({})
+    // Every row's label column: as wide as the longest name, within reason.
+    property real labelWidth: 100
 
-    width: 400
+    onRevisionChanged: states = Panel.states()
+    width: 350
     height: rows.implicitHeight + 16
     Component.onCompleted: {
         // Shotcut's presets drop every property whose name has a blank (most controls' names do): no preset row.
         if (filter.isNew)
             Panel.setDefaults();
+        var widest = 0;
+        for (var i = 0; i < Panel.controls.length; i++) {
+            nameMetrics.text = Panel.controls[i].name;
+            widest = Math.max(widest, nameMetrics.advanceWidth);
+        }
+        labelWidth = Math.min(Math.ceil(widest) + 4, 140);
         revision++;
+    }
+
+    TextMetrics {
+        id: nameMetrics
     }
 
     ColumnLayout {
@@ -32,7 +49,10 @@ Item {
 
             Loader {
                 property var entry: modelData
+                property string rowState: Panel.state(panel.states, modelData.name)
 
+                visible: rowState !== 'hidden'
+                enabled: rowState === 'shown'
                 Layout.fillWidth: true
                 sourceComponent: entry.kind === 'number' ? numberRow : entry.kind === 'point' ? pointRow : entry.kind === 'list' ? listRow : entry.kind === 'color' ? colorRow : checkRow
                 onLoaded: item.entry = entry
@@ -42,6 +62,16 @@ Item {
         Item {
             Layout.fillHeight: true
         }
+    }
+
+    component RowLabel: Label {
+        property var entry
+
+        text: entry ? entry.name : ''
+        Layout.preferredWidth: panel.labelWidth
+        Layout.maximumWidth: panel.labelWidth
+        horizontalAlignment: Text.AlignRight
+        elide: Text.ElideRight
     }
 
     Component {
@@ -69,10 +99,8 @@ Item {
                 function onRevisionChanged() { read(); }
             }
 
-            Label {
-                text: entry ? entry.name : ''
-                Layout.preferredWidth: 130
-                horizontalAlignment: Text.AlignRight
+            RowLabel {
+                entry: parent.entry
             }
 
             Shotcut.SliderSpinner {
@@ -129,18 +157,15 @@ Item {
                 function onRevisionChanged() { read(); }
             }
 
-            Label {
-                text: entry ? entry.name : ''
-                Layout.preferredWidth: 130
-                horizontalAlignment: Text.AlignRight
+            RowLabel {
+                entry: parent.entry
             }
-
-            Label { text: 'X' }
 
             Shotcut.DoubleSpinBox {
                 id: xSpin
 
                 Layout.fillWidth: true
+                Layout.preferredWidth: 40
                 from: -profile.width
                 to: 2 * profile.width
                 decimals: 1
@@ -149,12 +174,11 @@ Item {
                 onValueModified: write()
             }
 
-            Label { text: 'Y' }
-
             Shotcut.DoubleSpinBox {
                 id: ySpin
 
                 Layout.fillWidth: true
+                Layout.preferredWidth: 40
                 from: -profile.height
                 to: 2 * profile.height
                 decimals: 1
@@ -201,10 +225,8 @@ Item {
                 function onRevisionChanged() { read(); }
             }
 
-            Label {
-                text: entry ? entry.name : ''
-                Layout.preferredWidth: 130
-                horizontalAlignment: Text.AlignRight
+            RowLabel {
+                entry: parent.entry
             }
 
             Shotcut.ComboBox {
@@ -246,10 +268,8 @@ Item {
                 function onRevisionChanged() { read(); }
             }
 
-            Label {
-                text: entry ? entry.name : ''
-                Layout.preferredWidth: 130
-                horizontalAlignment: Text.AlignRight
+            RowLabel {
+                entry: parent.entry
             }
 
             Shotcut.ColorPicker {
@@ -288,8 +308,8 @@ Item {
                 function onRevisionChanged() { read(); }
             }
 
-            Label {
-                Layout.preferredWidth: 130
+            Item {
+                Layout.preferredWidth: panel.labelWidth
             }
 
             CheckBox {
