@@ -136,33 +136,53 @@ fs::path Resolved(const fs::path& path)
     return target;
 }
 
-void WriteInPlace(const std::string& shown, const fs::path& target, std::string_view bytes)
+// Why a name that exists cannot be written whole; empty for a regular file.
+std::string NotRegular(const fs::file_status& status)
 {
-    Descriptor fd(::open(target.c_str(), O_WRONLY | O_CLOEXEC));
-    if (fd.get() < 0) Fail(shown, std::strerror(errno));
-    if (const int err = WriteAll(fd.get(), bytes)) Fail(shown, std::strerror(err));
-    if (const int err = fd.Close()) Fail(shown, std::strerror(err));
+    switch (status.type()) {
+    case fs::file_type::regular: return "";
+    case fs::file_type::directory: return "it is a folder";
+    case fs::file_type::fifo: return "it is a named pipe, not a regular file";
+    case fs::file_type::character:
+    case fs::file_type::block: return "it is a device, not a regular file";
+    case fs::file_type::socket: return "it is a socket, not a regular file";
+    default: return "it is not a regular file";
+    }
 }
 
 }  // namespace
 
-void WriteFileWhole(const std::string& path, std::string_view bytes)
+fs::path CheckOutputTarget(const std::string& path)
 {
     const fs::path target = Resolved(path);
     std::error_code ec;
     const fs::file_status status = fs::status(target, ec);
-    if (fs::exists(status) && !fs::is_regular_file(status)) {
-        if (fs::is_directory(status)) Fail(path, "it is a folder");
-        WriteInPlace(path, target, bytes);
-        return;
+    if (ec && ec != std::errc::no_such_file_or_directory) Fail(path, ec.message());
+    if (fs::exists(status)) {
+        if (const std::string why = NotRegular(status); !why.empty()) Fail(path, why);
+        return target;
     }
+    // A new name through a symbolic link goes into a folder that is there: folders are made only along the path
+    // as typed, never along where a link points.
+    if (target != fs::path(path)) {
+        const fs::path folder = target.parent_path();
+        if (!folder.empty() && !fs::is_directory(folder, ec))
+            Fail(path, "it is a symbolic link to '" + target.string() + "', whose folder does not exist");
+    }
+    return target;
+}
 
-    // Frames of a sequence usually go into a folder of their own; make it when it is missing.
-    const fs::path folder = target.parent_path();
-    if (!folder.empty()) {
+void WriteFileWhole(const std::string& path, std::string_view bytes)
+{
+    // Frames of a sequence usually go into a folder of their own; the missing folders of the path as typed are
+    // made (a link among them that points nowhere is not followed: it stands in the way as a file would).
+    std::error_code ec;
+    const fs::path folder = fs::path(path).parent_path();
+    if (!folder.empty() && !fs::is_directory(folder, ec)) {
         fs::create_directories(folder, ec);
         if (ec) Fail(path, "cannot create the folder '" + folder.string() + "': " + ec.message());
     }
+    const fs::path target = CheckOutputTarget(path);
     // A file the user may not write is not replaced (as the shell's '>' and cp refuse it); one that is
     // replaced keeps its permissions.
     struct stat existing {};

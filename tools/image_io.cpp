@@ -249,6 +249,11 @@ namespace {
 // The channel format a frame of `depth` is written in, by the file name's extension.
 TypeDesc FileFormat(const std::string& path, int depth)
 {
+    const std::string name = Lowercase(std::filesystem::path(path).filename().string());
+    for (const char* known : {".png", ".exr", ".tif", ".tiff"})
+        if (name == known)
+            throw std::runtime_error("cannot write '" + path + "': the name is only the extension " + known +
+                                     "; name the file, such as frame" + known);
     const std::string ext = Lowercase(std::filesystem::path(path).extension().string());
     if (ext == ".png") {
         if (depth == 32)

@@ -12,6 +12,7 @@
 
 #include "cli.h"
 #include "cli_values.h"
+#include "base/file_output.h"
 #include "image_io.h"
 #include "memory_budget.h"
 #include "params/param_text.h"
@@ -115,6 +116,8 @@ public:
         } catch (const std::runtime_error& e) {
             throw UsageError(e.what());
         }
+        // A name that cannot take the file (a folder, a pipe, a device) is refused before the render.
+        if (!app_->count("--frames")) CheckOutputTarget(output_);
         if (input_.empty()) fill_value_ = ParseFill(fill_);
     }
 

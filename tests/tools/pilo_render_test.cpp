@@ -47,8 +47,8 @@ struct BadInput {
     std::set<std::string> left;  // files in the folder afterwards, besides the inputs (kInputs)
 };
 
-// Inputs in every case's folder: an image, an EXR holding only alpha, a named pipe.
-const std::set<std::string> kInputs = {"in.png", "alpha.exr", "fifo"};
+// Inputs in every case's folder: an image, an EXR holding only alpha, named pipes (one named as an image).
+const std::set<std::string> kInputs = {"in.png", "alpha.exr", "fifo", "pipe.png"};
 
 const BadInput kBadInputs[] = {
         // Nothing to do, and the command line's own form.
@@ -95,6 +95,11 @@ const BadInput kBadInputs[] = {
     {{"--resize", "-o", "a.png"}, 2, "--resize requires --input", {}},
     {{"--tile", "8", "--legacy-render", "-o", "a.png"}, 2, "excludes --legacy-render", {}},
     {{"-o", "a.jpg"}, 2, "pilo-render: cannot write 'a.jpg': the name must end in .png, .exr, .tif", {}},
+    {{"-o", ".png"}, 2, "pilo-render: cannot write '.png': the name is only the extension .png; name the file", {}},
+    {{"-o", "out/.EXR", "--depth", "32"}, 2, "cannot write 'out/.EXR': the name is only the extension .exr", {}},
+        // A name that cannot take a file whole is refused, never opened (a pipe would block).
+    {{"-o", "pipe.png"}, 1, "pilo-render: cannot write 'pipe.png': it is a named pipe, not a regular file", {}},
+    {{"-W", "8", "-H", "8", "--overlay-json", "fifo"}, 1, "cannot write 'fifo': it is a named pipe, not a regular file", {}},
     {{"--depth", "32", "-o", "a.png"}, 2, "PNG holds 8 or 16 bits per channel", {}},
     {{"--input", "missing.png", "-o", "a.png"}, 1, "pilo-render: cannot read image 'missing.png'", {}},
         // NaN fails every range check, as infinity does.
@@ -154,6 +159,7 @@ TEST_P(BadInputTest, IsRefusedWithoutWritingAnything)
         ASSERT_TRUE(alpha->open((folder / "alpha.exr").string(), alpha_spec) &&
                     alpha->write_image(OIIO::TypeDesc::FLOAT, coverage.data()) && alpha->close());
         ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0644), 0);
+        ASSERT_EQ(::mkfifo((folder / "pipe.png").c_str(), 0644), 0);
     }
     const ToolRun run = RunTool(folder, c.args);
     EXPECT_EQ(run.exit, c.exit) << run.err;
@@ -191,8 +197,9 @@ std::vector<std::string> With(std::vector<std::string> args, const std::vector<s
 
 }  // namespace
 
-// A file that cannot be written whole is not written at all: a full device behind a symbolic link, a
-// folder that takes no new files, a file-size limit cutting the write short; at every format and for JSON.
+// A file that cannot be written whole is not written at all: a device behind a symbolic link (refused, never
+// opened), a folder that takes no new files, a file-size limit cutting the write short; at every format and for
+// JSON.
 TEST(PiloRenderTest, FailedWritesLeaveNothingAndSaySo)
 {
     struct Where {
@@ -213,7 +220,7 @@ TEST(PiloRenderTest, FailedWritesLeaveNothingAndSaySo)
             fs::create_symlink("/dev/full", folder / name);
             const ToolRun run = RunTool(folder, With(base, With(write, {name})));
             EXPECT_EQ(run.exit, 1);
-            EXPECT_EQ(run.err, "pilo-render: cannot write '" + name + "': No space left on device\n");
+            EXPECT_EQ(run.err, "pilo-render: cannot write '" + name + "': it is a device, not a regular file\n");
             EXPECT_EQ(FilesIn(folder), std::set<std::string>{name});
             EXPECT_TRUE(fs::is_symlink(folder / name));
             fs::remove_all(folder);
@@ -245,6 +252,59 @@ TEST(PiloRenderTest, FailedWritesLeaveNothingAndSaySo)
     }
 }
 
+// Where the name leads: a folder or a device is refused; a symbolic link is written through to a new name only in a
+// folder that is there, and folders are made only along the path as typed, never where a link points.
+TEST(PiloRenderTest, OutputGoesOnlyToAFileOrANewNameAlongThePathAsTyped)
+{
+    const fs::path outside = fs::temp_directory_path() / ("pilo_cli_nowhere_" + std::to_string(::getpid()));
+    fs::remove_all(outside);
+    const struct {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> links;  // name, where it points
+        std::vector<std::string> folders;
+        std::string output;
+        int exit;
+        std::string message;           // standard error, whole
+        std::set<std::string> files;   // everything but folders afterwards
+        std::vector<std::string> made; // folders that exist afterwards
+    } cases[] = {
+        {"a folder", {}, {"d.png"}, "d.png", 1, "pilo-render: cannot write 'd.png': it is a folder\n", {}, {"d.png"}},
+        {"a device", {{"n.png", "/dev/null"}}, {}, "n.png", 1,
+         "pilo-render: cannot write 'n.png': it is a device, not a regular file\n", {"n.png"}, {}},
+        {"a link into a missing folder", {{"l.png", "missing/deeper/x.png"}}, {}, "l.png", 1,
+         "pilo-render: cannot write 'l.png': it is a symbolic link to 'missing/deeper/x.png', whose folder does not "
+         "exist\n", {"l.png"}, {}},
+        {"a link out of the tree", {{"l.png", (outside / "dir" / "x.png").string()}}, {}, "l.png", 1,
+         "pilo-render: cannot write 'l.png': it is a symbolic link to '" + (outside / "dir" / "x.png").string() +
+             "', whose folder does not exist\n", {"l.png"}, {}},
+        {"a folder on the way that is a link to nowhere", {{"gone", "elsewhere/dir"}}, {}, "gone/x.png", 1,
+         "pilo-render: cannot write 'gone/x.png': cannot create the folder 'gone': ", {"gone"}, {}},
+        {"a link to a new name", {{"l.png", "real.png"}}, {}, "l.png", 0, "", {"l.png", "real.png"}, {}},
+        {"folders to make", {}, {}, "new/deeper/x.png", 0, "", {"new/deeper/x.png"}, {"new/deeper"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path folder = FreshFolder("where");
+        for (const auto& [name, to] : c.links) fs::create_symlink(to, folder / name);
+        for (const auto& name : c.folders) fs::create_directory(folder / name);
+        const ToolRun run = RunTool(folder, {"-W", "8", "-H", "8", "-o", c.output});
+        EXPECT_EQ(run.exit, c.exit);
+        EXPECT_EQ(run.err.substr(0, c.message.size()), c.message);
+        if (c.message.empty()) {
+            EXPECT_EQ(run.err, "");
+        }
+        EXPECT_EQ(FilesIn(folder), c.files);
+        for (const auto& name : c.made) EXPECT_TRUE(fs::is_directory(folder / name)) << name;
+        EXPECT_FALSE(fs::exists(folder / "missing"));
+        EXPECT_FALSE(fs::exists(folder / "elsewhere"));
+        EXPECT_FALSE(fs::exists(outside));
+        if (c.exit == 0) {
+            EXPECT_TRUE(OIIO::ImageInput::open((folder / *c.files.rbegin()).string()));
+        }
+        fs::remove_all(folder);
+    }
+}
+
 // A listing cut short on its way to standard output is a failure, not a success with half a listing.
 TEST(PiloRenderTest, ListingsThatCannotBeWrittenFail)
 {
@@ -267,8 +327,8 @@ TEST(PiloRenderTest, SequenceStopsAtTheFirstFailedFrame)
     fs::create_symlink("/dev/full", folder / "seq" / "f_0003.png");
     const ToolRun run = RunTool(folder, With(kBusyFrame, {"--frames", "1-6", "-o", "seq/f_####.png"}));
     EXPECT_EQ(run.exit, 1);
-    EXPECT_EQ(run.err, "pilo-render: cannot write 'seq/f_0003.png': No space left on device (frame 3; frames 1-2 "
-                       "are written)\n");
+    EXPECT_EQ(run.err, "pilo-render: cannot write 'seq/f_0003.png': it is a device, not a regular file (frame 3; "
+                       "frames 1-2 are written)\n");
     EXPECT_EQ(FilesIn(folder), (std::set<std::string>{"seq/f_0001.png", "seq/f_0002.png", "seq/f_0003.png"}));
     for (const char* frame : {"seq/f_0001.png", "seq/f_0002.png"}) {
         auto input = OIIO::ImageInput::open((folder / frame).string());
