@@ -39,23 +39,28 @@ MLT="$(deb pilo-gradient-mlt)" FREI0R="$(deb pilo-gradient-frei0r)" TOOLS="$(deb
 
 case "$CASE" in
 contents)
-  # Each package's files, and only those, where Debian's packages of MLT, Kdenlive, Shotcut and frei0r look.
+  # Each package's files, and only those, where Debian's packages of MLT, Kdenlive, Shotcut and frei0r look;
+  # Shotcut's panel is its folder's files, whatever they are, with the two Shotcut reads first.
+  PANEL=/usr/share/shotcut/qml/filters/pilo_gradient
   files() { dpkg-deb -c "$1" | awk '$1 !~ /^d/ { sub(/^\./, "", $6); print $6 }' | sort; }
-  expect() {  # DEB PATH...: the package holds exactly these files
-    local deb="$1" name
+  expect() {  # DEB PATH...: the package holds exactly these files, besides its documents and the panel's
+    local deb="$1" name version
     shift
-    name="$(dpkg-deb -f "$deb" Package)"
-    echo "$name $(dpkg-deb -f "$deb" Version):"
+    name="$(dpkg-deb -f "$deb" Package)" version="$(dpkg-deb -f "$deb" Version)"
+    echo "$name $version:"
     files "$deb" | sed 's/^/  /'
     diff -u <(printf '%s\n' "$@" "/usr/share/doc/$name/changelog.gz" "/usr/share/doc/$name/copyright" | sort) \
-      <(files "$deb" | grep -v "^/usr/share/lintian/overrides/$name\$") || fail "$name holds other files"
+      <(files "$deb" | grep -v -e "^/usr/share/lintian/overrides/$name\$" -e "^$PANEL/") || fail "$name holds other files"
+    # The changelog's latest entry is this version.
+    changelog="$(dpkg-deb --fsys-tarfile "$deb" | tar -xOf - "./usr/share/doc/$name/changelog.gz" | gzip -dc)"
+    [[ ${changelog%%$'\n'*} == *"($version)"* ]] || fail "$name: the changelog's latest entry is not $version"
   }
-  mapfile -t panel < <(cd "$HERE/../../mlt/shotcut" && find pilo_gradient -name '*.qml' -o -name '*.js' |
-    sed 's|^|/usr/share/shotcut/qml/filters/|')
   expect "$MLT" "$MODULE_DIR/libmltpilo.so" "$DATA_DIR/pilo/filter_pilo_gradient.yml" \
-    /usr/share/kdenlive/effects/pilo_gradient.xml "${panel[@]}"
+    /usr/share/kdenlive/effects/pilo_gradient.xml
+  for file in meta.qml ui.qml; do files "$MLT" | grep -x "$PANEL/$file" >/dev/null || fail "no $PANEL/$file"; done
   expect "$FREI0R" /usr/lib/frei0r-1/pilo_gradient.so
   expect "$TOOLS" /usr/bin/pilo-render "$MODULE_TOOL_DIR/PiloGradient.so" /usr/share/man/man1/pilo-render.1.gz
+  if { files "$FREI0R"; files "$TOOLS"; } | grep "^$PANEL/" >/dev/null; then fail "the panel is in another package"; fi
 
   # The folders are the ones Debian's own packages fill, where those are installed here.
   for folder in "$MODULE_DIR:libmlt7" "$DATA_DIR:libmlt-data" /usr/lib/frei0r-1:frei0r-plugins \
