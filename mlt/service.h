@@ -33,10 +33,11 @@ mlt_properties ServiceMetadata(mlt_service_type type, const char* id, void* file
 
 class FilterState {
 public:
-    FilterState(const Host& set_up, mlt_filter filter);
+    FilterState(const Host& set_up, mlt_filter filter, mlt_profile profile);
 
     // MLT's property `name` of `properties` (the filter's) was set or cleared: called on the thread that set
-    // it, which alone may read its text then.
+    // it, which alone may read its text then. A control's change (or `_pilo_overlay_frame`'s, or the
+    // filter's in and out) publishes `_pilo_controls` and `_pilo_overlay` there too.
     void PropertyChanged(mlt_properties properties, const char* name);
 
     // The controls' values at `position` from the properties' latest text, on a layer of width × height.
@@ -61,19 +62,39 @@ private:
         ControlValue value;
         std::optional<std::string> latest;  // the property's text as last set (none: not set)
     };
-    // The property's text as its value on the layer now in use; throws as ControlValue::Parse does.
-    ControlValue ParseProperty(const Property& property, const std::string& text, const AnimationClock& clock) const;
-    // Brings `property` up to the property's `text` (null: not set) on the layer and clock now in use.
-    void Refresh(Property& property, const char* text, bool new_layer, const AnimationClock& clock);
+    // The properties as read for one layer and clock: the render threads' (which log what they refuse) and
+    // the editor's thread's (for what the filter publishes), each under its own lock.
+    struct Reading {
+        std::vector<Property> properties;
+        A_long width = 0, height = 0;  // the layer the values were read for
+        AnimationClock clock;
+        bool logs = false;
+    };
+    // The property's text as its value on the reading's layer; throws as ControlValue::Parse does.
+    ControlValue ParseProperty(const Reading& reading, const Property& property, const std::string& text) const;
+    // Brings `property` up to its latest text on the reading's layer and clock.
+    void Refresh(Reading& reading, Property& property, bool new_layer);
+    // The values at `position` on a layer of width × height at `clock`, the reading brought up to date.
+    FrameSettings ValuesAt(Reading& reading, int position, const AnimationClock& clock, A_long width,
+                           A_long height);
+    // `_pilo_controls` and `_pilo_overlay` for the latest texts, on the editor's thread.
+    void Publish(mlt_properties properties);
+    // Warns once of a property name that is one of the controls' but for case or a letter or two.
+    void NameMisspelling(const char* name);
 
     const Host& set_up_;
     mlt_filter filter_;
+    mlt_profile profile_;  // the one the filter was made with, when the service names none
     std::mutex mutex_;
-    std::vector<Property> properties_;
-    A_long width_ = 0, height_ = 0;  // the layer the values were read for
-    AnimationClock clock_;
+    Reading render_;
     std::vector<std::unique_ptr<embed::FrameRenderer>> idle_;
     FirstReport first_problem_;
+
+    std::mutex editor_mutex_;
+    Reading editor_;
+    std::unique_ptr<Host> editor_host_;  // the effect as the editor's panel and monitor see it
+    std::string controls_json_, overlay_json_;  // as last published
+    std::vector<std::string> misspellings_;  // property names warned of
 };
 
 }  // namespace pilo::mlt

@@ -16,6 +16,13 @@
 #include <thread>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
+#include "common/params.h"
+#include "linked_effect.h"
+#include "overlay/overlay.h"
+#include "overlay/overlay_json.h"
+#include "params/control_text.h"
 #include "service.h"
 
 namespace {
@@ -181,6 +188,7 @@ TEST_F(MltFilter, PropertiesSetWhileFramesRenderOnThreadsAreReadWhole)
         {"Gradient Size", {"20", "0=8;24=30", "abc", "0=10;12=-5", "35.5", "0=100;x=500", "0|=12;10~=40"}},
         {"Form Divisions", {"3", "0=1;24=512", "513", "0=2;4", "7", "none", "0=3;10=9"}},
         {"Gradient Geometry", {"Angular", "Ellipse", "Hexagon", "0=Polygon;12=Angular"}},
+        {"_pilo_overlay_frame", {"0", "5", "12"}},  // what the filter publishes, worked out as it is set
     };
     Set("Gradient Geometry", "Angular");
     ASSERT_FALSE(Frame(0).empty());  // the process's first task arena is set up before the threads start
@@ -210,6 +218,110 @@ TEST_F(MltFilter, PropertiesSetWhileFramesRenderOnThreadsAreReadWhole)
         const auto& set = texts.at(name);
         EXPECT_NE(std::find(set.begin(), set.end(), text), set.end()) << line;
     }
+}
+
+std::string Published(mlt_filter filter, const char* name)
+{
+    const char* text = mlt_properties_get(MLT_FILTER_PROPERTIES(filter), name);
+    return text ? text : "";
+}
+
+struct ControlsCase {
+    std::vector<std::pair<const char*, const char*>> sets;  // in order, on a new filter
+    std::vector<std::pair<const char*, const char*>> states;  // property: "shown", "greyed" or "hidden"
+};
+
+// A property named as a control but for case, blanks or a letter or two is ignored, as before, and named
+// once per filter with the control it resembles; other properties are MLT's and the editors' own.
+TEST_F(MltFilter, AMisspeltPropertyIsNamedOnce)
+{
+    const std::vector<uint32_t> defaults = Frame(0);
+    for (const char* name : {"Gradient size", "Gradient size", "Gradient Sise", "kdenlive_id", "shotcut:filter", "Size"})
+        Set(name, "300");
+    EXPECT_EQ(Frame(1), defaults);
+    const std::vector<std::string> log = TakeLog();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(Mentions(log, "Gradient size is not a property of pilo_gradient; did you mean Gradient Size?"), 1u);
+    EXPECT_EQ(Mentions(log, "Gradient Sise is not a property"), 1u);
+}
+
+// The effect's own decision of which controls apply, published for the editor's panel as the properties
+// are set; a point's coordinates follow the point.
+TEST_F(MltFilter, ThePublishedControlsFollowTheEffectsDecision)
+{
+    const ControlsCase cases[] = {
+        {{},
+         {{"Coord Mode", "shown"}, {"Gradient Center", "shown"}, {"Gradient Center X", "shown"},
+          {"Gradient Start", "hidden"}, {"Gradient End Y", "hidden"}, {"Gradient Size", "shown"},
+          {"Form Points", "hidden"}, {"Form Aspect Ratio", "hidden"}, {"Dither Seed", "greyed"},
+          {"Start Color", "shown"}}},
+        {{{"Coord Mode", "Two Points"}},
+         {{"Gradient Start", "shown"}, {"Gradient End Y", "shown"}, {"Gradient Center", "hidden"},
+          {"Gradient Center X", "hidden"}, {"Gradient Rotation", "hidden"}, {"Gradient Size", "hidden"}}},
+        {{{"Coord Mode", "Two Points"}, {"Gradient Geometry", "Ellipse"}},
+         {{"Coord Mode", "hidden"}, {"Gradient Start", "hidden"}, {"Gradient Center", "shown"},
+          {"Form Aspect Ratio", "shown"}}},
+        {{{"Gradient Geometry", "Angular"}},
+         {{"Gradient Size", "hidden"}, {"Form Divisions", "shown"}, {"Form Direction", "shown"},
+          {"Form Points", "hidden"}}},
+        {{{"Blend Mode", "Dither Only"}}, {{"Dither Seed", "shown"}}},
+        // Keyframed, at the frame the editor shows.
+        {{{"Gradient Geometry", "0=Linear;10=Polygon"}}, {{"Form Points", "hidden"}}},
+        {{{"Gradient Geometry", "0=Linear;10=Polygon"}, {"_pilo_overlay_frame", "12"}}, {{"Form Points", "shown"}}},
+        // A value the control refuses leaves the decision as it was.
+        {{{"Gradient Geometry", "Polygon"}, {"Gradient Geometry", "Hexagon"}}, {{"Form Points", "shown"}}},
+    };
+    const size_t properties = 30;  // every control but the bookkeeping flag, and the points' coordinates
+    for (const ControlsCase& c : cases) {
+        mlt_filter filter = mlt_factory_filter(profile_, "pilo_gradient", nullptr);
+        ASSERT_NE(filter, nullptr);
+        std::string trace;
+        for (const auto& [name, value] : c.sets) {
+            mlt_properties_set(MLT_FILTER_PROPERTIES(filter), name, value);
+            trace += std::string(name) + "=" + value + "; ";
+        }
+        SCOPED_TRACE(trace);
+        if (c.sets.empty()) mlt_properties_set(MLT_FILTER_PROPERTIES(filter), "Gradient Size", "500");
+        const nlohmann::json states = nlohmann::json::parse(Published(filter, "_pilo_controls"));
+        EXPECT_EQ(states.size(), properties);
+        for (const auto& [name, state] : states.items())
+            EXPECT_TRUE(state == "shown" || state == "greyed" || state == "hidden") << name << ": " << state;
+        for (const auto& [name, state] : c.states) EXPECT_EQ(states.value(name, ""), state) << name;
+        mlt_filter_close(filter);
+    }
+    TakeLog();
+}
+
+// The overlay published for the frame the editor shows is the one the effect draws in its host for the
+// values at that frame, as pilo-render writes it, in the profile's pixels.
+TEST_F(MltFilter, ThePublishedOverlayIsTheEffectsAtTheFrameShown)
+{
+    const auto effect = pilo::embed::SetUpLinkedEffect();
+    ASSERT_NE(effect, nullptr);
+    const auto drawn = [&](const std::vector<std::pair<const char*, const char*>>& values) {
+        auto host = effect->NewInstance();
+        host->SetLayerSize(64, 36);
+        for (const auto& [name, text] : values) {
+            const int index = host->params().Find(name);
+            host->params().SetValue(index, pilo::ParseControlText(host->params().at(index), text, 64, 36, name));
+        }
+        pilo::OverlaySession session(*host, PF_Window_LAYER);
+        EXPECT_EQ(session.Draw().err, PF_Err_NONE);
+        return pilo::OverlayJson(session.recording());
+    };
+    Set("Gradient Geometry", "Ellipse");
+    Set("Gradient Size", "0=8;24=30");
+    Set("Gradient Center", "0=10,10;24=50,30");
+    EXPECT_EQ(Published(filter_, "_pilo_overlay"),
+              drawn({{"Gradient Geometry", "Ellipse"}, {"Gradient Size", "8"}, {"Gradient Center", "10,10"}}));
+    Set("_pilo_overlay_frame", "12");
+    const std::string at12 = Published(filter_, "_pilo_overlay");
+    EXPECT_EQ(at12, drawn({{"Gradient Geometry", "Ellipse"}, {"Gradient Size", "19"}, {"Gradient Center", "30,20"}}));
+    EXPECT_FALSE(nlohmann::json::parse(at12).at("strokes").empty());
+    // Moving a control moves what is drawn.
+    Set("Gradient Center", "0=10,10;24=50,10");
+    EXPECT_NE(Published(filter_, "_pilo_overlay"), at12);
+    EXPECT_TRUE(TakeLog().empty());
 }
 
 }  // namespace
