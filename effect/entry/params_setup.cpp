@@ -1,4 +1,5 @@
-// PF_Cmd_PARAMS_SETUP: the 32 controls, their disk IDs, and the custom UI registration.
+// PF_Cmd_PARAMS_SETUP: the controls, their disk IDs, and the custom UI registration.
+#include <array>
 #include <cstring>
 
 #include "common/numeric.h"
@@ -18,7 +19,8 @@ struct ParamDecl {
     A_long disk_id;
     ParamKind kind;
     const char* name = "";
-    double default_value = 0;  // popup item, slider value, angle in degrees, colour grey level
+    double default_value = 0;  // popup item, slider value, angle in degrees
+    A_u_long rgb = 0;          // colour default, 0xRRGGBB
     float valid_min = 0, valid_max = 0, slider_min = 0, slider_max = 0;
     A_short precision = 0;
     bool percent = false;
@@ -65,7 +67,7 @@ constexpr ParamDecl FloatSliderDecl(PF_ParamIndex index, A_long disk_id, const c
             .flags = kTwirly};
 }
 
-constexpr ParamDecl kParamDecls[] = {
+constexpr ParamDecl kSpecifiedDecls[] = {
     {.index = PARAM_GRADIENT_TOPIC, .disk_id = 13, .kind = ParamKind::Group, .name = "Gradient",
      .records_failure = true},
     PopupDecl<kGeometryItems>(PARAM_GEOMETRY, 1, "Gradient Geometry", GEOMETRY_LINEAR, PF_ParamFlag_SUPERVISE),
@@ -90,9 +92,9 @@ constexpr ParamDecl kParamDecls[] = {
     PopupDecl<kRepeatItems>(PARAM_REPEAT, 23, "Repeat Mode", REPEAT_CONSTANT, kTwirly),
     {.index = PARAM_GRADIENT_TOPIC_END, .disk_id = 14, .kind = ParamKind::GroupEnd, .records_failure = true},
     {.index = PARAM_COLOR_TOPIC, .disk_id = 15, .kind = ParamKind::Group, .name = "Color", .records_failure = true},
-    {.index = PARAM_START_COLOR, .disk_id = 16, .kind = ParamKind::Color, .name = "Start Color", .default_value = 255},
+    {.index = PARAM_START_COLOR, .disk_id = 16, .kind = ParamKind::Color, .name = "Start Color", .rgb = 0xFFFFFF},
     FloatSliderDecl(PARAM_START_OPACITY, 17, "Start Opacity", 0, 100, 0, 100, 100, 1, true),
-    {.index = PARAM_END_COLOR, .disk_id = 18, .kind = ParamKind::Color, .name = "End Color", .default_value = 0},
+    {.index = PARAM_END_COLOR, .disk_id = 18, .kind = ParamKind::Color, .name = "End Color", .rgb = 0x000000},
     FloatSliderDecl(PARAM_END_OPACITY, 19, "End Opacity", 0, 100, 0, 100, 100, 1, true),
     {.index = PARAM_SWAP, .disk_id = 20, .kind = ParamKind::Button, .name = "Swap Colors", .choices = "Swap",
      .flags = PF_ParamFlag_SUPERVISE},
@@ -117,6 +119,62 @@ constexpr ParamDecl kParamDecls[] = {
     {.index = PARAM_POINTS_LIVE, .disk_id = 31, .kind = ParamKind::Checkbox, .name = "Points Live",
      .flags = PF_ParamFlag_CANNOT_TIME_VARY, .ui_flags = PF_PUI_DISABLED, .records_failure = true},
 };
+
+// Defaults of the inner stops: raising the count from 2 puts each new stop in the middle of the widest gap
+// left (50 %, then 25 % and 75 %, then 12.5 %, 37.5 % and 62.5 %), in a colour unlike its neighbours.
+struct StopDefault {
+    A_u_long rgb;
+    double position;
+};
+constexpr StopDefault kStopDefaults[kLastInnerStop - kFirstInnerStop + 1] = {
+    {0xFF0000, 50.0}, {0xFFFF00, 25.0}, {0x0000FF, 75.0}, {0x00FFFF, 12.5}, {0x00FF00, 37.5}, {0xFF00FF, 62.5},
+};
+
+constexpr const char* kStopNames[][3] = {
+    {"Stop 2 Color", "Stop 2 Opacity", "Stop 2 Position"}, {"Stop 3 Color", "Stop 3 Opacity", "Stop 3 Position"},
+    {"Stop 4 Color", "Stop 4 Opacity", "Stop 4 Position"}, {"Stop 5 Color", "Stop 5 Opacity", "Stop 5 Position"},
+    {"Stop 6 Color", "Stop 6 Opacity", "Stop 6 Position"}, {"Stop 7 Color", "Stop 7 Opacity", "Stop 7 Position"},
+};
+
+constexpr int kStopDeclCount = PARAM_COUNT - PARAM_STOPS_TOPIC;
+
+// The colour stops, after every earlier control; their disk IDs follow the earlier ones' (1 to 32).
+constexpr std::array<ParamDecl, kStopDeclCount> StopDecls()
+{
+    std::array<ParamDecl, kStopDeclCount> decls{};
+    int n = 0;
+    decls[n++] = {.index = PARAM_STOPS_TOPIC, .disk_id = PARAM_STOPS_TOPIC, .kind = ParamKind::Group,
+                  .name = "Color Stops", .records_failure = true};
+    decls[n++] = {.index = PARAM_STOP_COUNT, .disk_id = PARAM_STOP_COUNT, .kind = ParamKind::Slider,
+                  .name = "Stop Count", .default_value = kMinStopCount, .valid_min = kMinStopCount,
+                  .valid_max = kMaxStopCount, .flags = PF_ParamFlag_CANNOT_TIME_VARY};
+    for (int k = kFirstInnerStop; k <= kLastInnerStop; ++k) {
+        const StopDefault& d = kStopDefaults[k - kFirstInnerStop];
+        const char* const* names = kStopNames[k - kFirstInnerStop];
+        decls[n++] = {.index = StopColorParam(k), .disk_id = StopColorParam(k), .kind = ParamKind::Color,
+                      .name = names[0], .rgb = d.rgb};
+        decls[n++] = FloatSliderDecl(StopOpacityParam(k), StopOpacityParam(k), names[1], 0, 100, 0, 100, 100, 1,
+                                     true);
+        decls[n++] = FloatSliderDecl(StopPositionParam(k), StopPositionParam(k), names[2], 0, 100, 0, 100,
+                                     d.position, 1, true);
+    }
+    decls[n++] = {.index = PARAM_STOPS_TOPIC_END, .disk_id = PARAM_STOPS_TOPIC_END, .kind = ParamKind::GroupEnd,
+                  .records_failure = true};
+    return decls;
+}
+
+constexpr std::array<ParamDecl, PARAM_COUNT - 1> AllDecls()
+{
+    std::array<ParamDecl, PARAM_COUNT - 1> all{};
+    int n = 0;
+    for (const ParamDecl& decl : kSpecifiedDecls)
+        all[n++] = decl;
+    for (const ParamDecl& decl : StopDecls())
+        all[n++] = decl;
+    return all;
+}
+
+constexpr std::array<ParamDecl, PARAM_COUNT - 1> kParamDecls = AllDecls();
 
 constexpr bool InIndexOrder()
 {
@@ -184,13 +242,12 @@ void FillParamDef(const ParamDecl& decl, PF_ParamDef& def)
         def.param_type = PF_Param_CHECKBOX;
         def.u.bd.u.nameptr = "";
         break;
-    case ParamKind::Color: {
-        const auto level = static_cast<A_u_char>(decl.default_value);
+    case ParamKind::Color:
         def.param_type = PF_Param_COLOR;
-        def.u.cd.dephault = PF_Pixel{255, level, level, level};
+        def.u.cd.dephault = PF_Pixel{255, static_cast<A_u_char>(decl.rgb >> 16), static_cast<A_u_char>(decl.rgb >> 8),
+                                     static_cast<A_u_char>(decl.rgb)};
         def.u.cd.value = def.u.cd.dephault;
         break;
-    }
     case ParamKind::Button:
         def.param_type = PF_Param_BUTTON;
         def.u.button_d.u.namesptr = decl.choices;

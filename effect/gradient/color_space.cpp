@@ -34,13 +34,6 @@ LabColor ToLab(const RgbColor& c)
     return lab;
 }
 
-void StoreEntry(GradInfo& info, int i, const RgbColor& c)
-{
-    info.ramp_red[i] = c.red;
-    info.ramp_green[i] = c.green;
-    info.ramp_blue[i] = c.blue;
-}
-
 RgbColor LabEntry(double L, double a, double b)
 {
     RgbColor c;
@@ -48,37 +41,65 @@ RgbColor LabEntry(double L, double a, double b)
     return c;
 }
 
-void FillRgbRamp(const RgbColor& s, const RgbColor& e, GradInfo& info)
+RgbColor OklabEntry(double L, double a, double b)
 {
-    for (int i = 0; i <= RAMP_STEPS; ++i) {
-        const double k = RampFraction(i);
-        StoreEntry(info, i, {Lerp(s.red, e.red, k), Lerp(s.green, e.green, k), Lerp(s.blue, e.blue, k)});
-    }
+    return SrgbEncodeClamped(OklabToLinearSrgb({L, a, b}));
 }
 
-void FillLinearRgbRamp(const RgbColor& s, const RgbColor& e, GradInfo& info)
+// Each space as a plan made once from a segment's two colours and the colour at u along it (0 at the first
+// colour, 1 at the second). Every rule that depends on the colours (hue direction, grey ends, chroma) is
+// decided by the segment's own two.
+
+// Lightness and chroma straight from start to end, the hue along its arc, back through `entry`.
+template <class Path>
+RgbColor PolarAt(const Path& p, double u, RgbColor (*entry)(double, double, double))
 {
-    const RgbColor ls = SrgbDecode(s);
-    const RgbColor le = SrgbDecode(e);
-    for (int i = 0; i <= RAMP_STEPS; ++i) {
-        const double k = RampFraction(i);
-        StoreEntry(info, i,
-                   {SrgbEncode(Lerp(ls.red, le.red, k)), SrgbEncode(Lerp(ls.green, le.green, k)),
-                    SrgbEncode(Lerp(ls.blue, le.blue, k))});
-    }
+    const double c = Lerp(p.c_start, p.c_end, u);
+    const double h = p.hue_start + u * p.hue_step;
+    return entry(Lerp(p.l_start, p.l_end, u), c * std::cos(h), c * std::sin(h));
 }
 
-void FillLabRamp(const RgbColor& s, const RgbColor& e, GradInfo& info)
+struct RgbPlan {
+    RgbColor s, e;
+};
+RgbPlan PlanRgb(const RgbColor& s, const RgbColor& e)
 {
-    const LabColor ls = ToLab(s);
-    const LabColor le = ToLab(e);
-    for (int i = 0; i <= RAMP_STEPS; ++i) {
-        const double k = RampFraction(i);
-        StoreEntry(info, i, LabEntry(Lerp(ls.L, le.L, k), Lerp(ls.a, le.a, k), Lerp(ls.b, le.b, k)));
-    }
+    return {s, e};
+}
+RgbColor At(const RgbPlan& p, double u)
+{
+    return {Lerp(p.s.red, p.e.red, u), Lerp(p.s.green, p.e.green, u), Lerp(p.s.blue, p.e.blue, u)};
 }
 
-void FillHclRamp(const RgbColor& s, const RgbColor& e, GradInfo& info)
+struct LinearRgbPlan {
+    RgbColor ls, le;
+};
+LinearRgbPlan PlanLinearRgb(const RgbColor& s, const RgbColor& e)
+{
+    return {SrgbDecode(s), SrgbDecode(e)};
+}
+RgbColor At(const LinearRgbPlan& p, double u)
+{
+    return {SrgbEncode(Lerp(p.ls.red, p.le.red, u)), SrgbEncode(Lerp(p.ls.green, p.le.green, u)),
+            SrgbEncode(Lerp(p.ls.blue, p.le.blue, u))};
+}
+
+struct LabPlan {
+    LabColor ls, le;
+};
+LabPlan PlanLab(const RgbColor& s, const RgbColor& e)
+{
+    return {ToLab(s), ToLab(e)};
+}
+RgbColor At(const LabPlan& p, double u)
+{
+    return LabEntry(Lerp(p.ls.L, p.le.L, u), Lerp(p.ls.a, p.le.a, u), Lerp(p.ls.b, p.le.b, u));
+}
+
+struct HclPlan {
+    double l_start, l_end, c_start, c_end, hue_start, hue_step;
+};
+HclPlan PlanHcl(const RgbColor& s, const RgbColor& e)
 {
     const LabColor ls = ToLab(s);
     const LabColor le = ToLab(e);
@@ -89,52 +110,106 @@ void FillHclRamp(const RgbColor& s, const RgbColor& e, GradInfo& info)
     const double hs = cs < 1e-6 ? he : std::atan2(ls.b, ls.a);
     const double he_used = ce < 1e-6 ? hs : he;
     const double delta = std::remainder(he_used - hs, kTwoPi);  // the shorter arc
-    for (int i = 0; i <= RAMP_STEPS; ++i) {
-        const double k = RampFraction(i);
-        const double c = Lerp(cs, ce, k);
-        const double h = hs + k * delta;
-        StoreEntry(info, i, LabEntry(Lerp(ls.L, le.L, k), c * std::cos(h), c * std::sin(h)));
-    }
+    return {ls.L, le.L, cs, ce, hs, delta};
 }
-
-RgbColor OklabEntry(double L, double a, double b)
+RgbColor At(const HclPlan& p, double u)
 {
-    return SrgbEncodeClamped(OklabToLinearSrgb({L, a, b}));
+    return PolarAt(p, u, LabEntry);
 }
 
-void FillOklabRamp(const RgbColor& s, const RgbColor& e, GradInfo& info)
+struct OklabPlan {
+    OklabColor ls, le;
+};
+OklabPlan PlanOklab(const RgbColor& s, const RgbColor& e)
 {
-    const OklabColor ls = LinearSrgbToOklab(SrgbDecode(s));
-    const OklabColor le = LinearSrgbToOklab(SrgbDecode(e));
-    for (int i = 0; i <= RAMP_STEPS; ++i) {
-        const double k = RampFraction(i);
-        StoreEntry(info, i, OklabEntry(Lerp(ls.L, le.L, k), Lerp(ls.a, le.a, k), Lerp(ls.b, le.b, k)));
-    }
+    return {LinearSrgbToOklab(SrgbDecode(s)), LinearSrgbToOklab(SrgbDecode(e))};
 }
-
-void FillOklchRamp(const RgbColor& s, const RgbColor& e, GradInfo& info)
+RgbColor At(const OklabPlan& p, double u)
 {
-    const OklchPath p = PlanOklchPath(LinearSrgbToOklab(SrgbDecode(s)), LinearSrgbToOklab(SrgbDecode(e)));
-    for (int i = 0; i <= RAMP_STEPS; ++i) {
-        const double k = RampFraction(i);
-        const double c = Lerp(p.c_start, p.c_end, k);
-        const double h = p.hue_start + k * p.hue_step;
-        StoreEntry(info, i, OklabEntry(Lerp(p.l_start, p.l_end, k), c * std::cos(h), c * std::sin(h)));
-    }
+    return OklabEntry(Lerp(p.ls.L, p.le.L, u), Lerp(p.ls.a, p.le.a, u), Lerp(p.ls.b, p.le.b, u));
 }
 
-void FillHsvRamp(const RgbColor& s, const RgbColor& e, bool counter_clockwise, GradInfo& info)
+OklchPath PlanOklch(const RgbColor& s, const RgbColor& e)
+{
+    return PlanOklchPath(LinearSrgbToOklab(SrgbDecode(s)), LinearSrgbToOklab(SrgbDecode(e)));
+}
+RgbColor At(const OklchPath& p, double u)
+{
+    return PolarAt(p, u, OklabEntry);
+}
+
+struct HsvPlan {
+    HsvColor hs, he;
+    double h0, m;
+};
+template <bool kCounterClockwise>
+HsvPlan PlanHsv(const RgbColor& s, const RgbColor& e)
 {
     const HsvColor hs = RgbToHsv(s);
     const HsvColor he = RgbToHsv(e);
     // A grey end takes the other end's hue.
     const double h0 = hs.saturation < 1e-9 ? he.hue : hs.hue;
     const double h1 = he.saturation < 1e-9 ? h0 : he.hue;
-    const double m = HsvHueStep(h0, h1, counter_clockwise);
+    return {hs, he, h0, HsvHueStep(h0, h1, kCounterClockwise)};
+}
+RgbColor At(const HsvPlan& p, double u)
+{
+    return HsvToRgb(p.h0 + u * p.m, Lerp(p.hs.saturation, p.he.saturation, u), Lerp(p.hs.value, p.he.value, u));
+}
+
+// The stops by position, ties in control order (a stable insertion sort of at most eight).
+RampStops OrderedStops(const RampStops& stops)
+{
+    RampStops ordered = stops;
+    for (int i = 1; i < ordered.count; ++i) {
+        const RampStop stop = ordered.stop[i];
+        int j = i;
+        for (; j > 0 && ordered.stop[j - 1].position > stop.position; --j)
+            ordered.stop[j] = ordered.stop[j - 1];
+        ordered.stop[j] = stop;
+    }
+    return ordered;
+}
+
+// Pairs of neighbours at different positions, in order; the first starts at 0 and the last ends at 1.
+struct RampSegments {
+    int count;
+    const RampStop* from[kMaxStopCount - 1];
+    const RampStop* to[kMaxStopCount - 1];
+};
+
+RampSegments SegmentsOf(const RampStops& ordered)
+{
+    RampSegments segments{};
+    for (int i = 0; i + 1 < ordered.count; ++i) {
+        if (!(ordered.stop[i].position < ordered.stop[i + 1].position)) continue;
+        segments.from[segments.count] = &ordered.stop[i];
+        segments.to[segments.count] = &ordered.stop[i + 1];
+        ++segments.count;
+    }
+    return segments;
+}
+
+template <class Plan>
+void FillSegments(const RampSegments& segments, Plan (*plan_of)(const RgbColor&, const RgbColor&), GradInfo& info)
+{
+    Plan plans[kMaxStopCount - 1];
+    for (int s = 0; s < segments.count; ++s)
+        plans[s] = plan_of(segments.from[s]->color, segments.to[s]->color);
+    int s = 0;
     for (int i = 0; i <= RAMP_STEPS; ++i) {
         const double k = RampFraction(i);
-        StoreEntry(info, i,
-                   HsvToRgb(h0 + k * m, Lerp(hs.saturation, he.saturation, k), Lerp(hs.value, he.value, k)));
+        while (s + 1 < segments.count && segments.from[s + 1]->position <= k)
+            ++s;
+        const double pa = segments.from[s]->position;
+        const double pb = segments.to[s]->position;
+        const double u = (k - pa) / (pb - pa);
+        const RgbColor c = At(plans[s], u);
+        info.ramp_red[i] = c.red;
+        info.ramp_green[i] = c.green;
+        info.ramp_blue[i] = c.blue;
+        // Opacity is always interpolated linearly, whatever the colour space.
+        info.ramp_alpha[i] = Lerp(segments.from[s]->opacity, segments.to[s]->opacity, u);
     }
 }
 
@@ -293,32 +368,42 @@ double HsvHueStep(double h0, double h1, bool counter_clockwise)
     return counter_clockwise ? m - 1.0 : m;
 }
 
-void FillColorRamp(const RgbColor& start, const RgbColor& end, int interpolation, GradInfo& info)
+void FillColorRamp(const RampStops& stops, int interpolation, GradInfo& info)
 {
+    const RampStops ordered = OrderedStops(stops);
+    const RampSegments segments = SegmentsOf(ordered);
     switch (interpolation) {
     case INTERP_LINEAR_RGB:
-        FillLinearRgbRamp(start, end, info);
+        FillSegments(segments, PlanLinearRgb, info);
         break;
     case INTERP_LAB:
-        FillLabRamp(start, end, info);
+        FillSegments(segments, PlanLab, info);
         break;
     case INTERP_HCL:
-        FillHclRamp(start, end, info);
+        FillSegments(segments, PlanHcl, info);
         break;
     case INTERP_HSV_CW:
-        FillHsvRamp(start, end, false, info);
+        FillSegments(segments, PlanHsv<false>, info);
         break;
     case INTERP_HSV_CCW:
-        FillHsvRamp(start, end, true, info);
+        FillSegments(segments, PlanHsv<true>, info);
         break;
     case INTERP_OKLAB:
-        FillOklabRamp(start, end, info);
+        FillSegments(segments, PlanOklab, info);
         break;
     case INTERP_OKLCH:
-        FillOklchRamp(start, end, info);
+        FillSegments(segments, PlanOklch, info);
         break;
     default:
-        FillRgbRamp(start, end, info);
+        FillSegments(segments, PlanRgb, info);
         break;
+    }
+    // What lies beyond the end is End Color as given, also where other stops share its position.
+    const RampStop& end = ordered.stop[ordered.count - 1];
+    if (ordered.stop[ordered.count - 2].position == end.position) {
+        info.ramp_red[RAMP_STEPS] = end.color.red;
+        info.ramp_green[RAMP_STEPS] = end.color.green;
+        info.ramp_blue[RAMP_STEPS] = end.color.blue;
+        info.ramp_alpha[RAMP_STEPS] = end.opacity;
     }
 }

@@ -3,11 +3,7 @@
 #pragma once
 
 #include "gradient/grad_info.h"
-
-// sRGB-encoded colour, channels 0..1.
-struct RgbColor {
-    double red, green, blue;
-};
+#include "gradient/stops.h"
 
 // Hue in turns [0, 1), saturation and value 0..1.
 struct HsvColor {
@@ -61,6 +57,10 @@ RgbColor HsvToRgb(double h, double s, double v);
 // Hue travelled from h0 to h1: in [0, 1) clockwise, in [-1, 0) counter-clockwise (equal hues: a full turn).
 double HsvHueStep(double h0, double h1, bool counter_clockwise);
 
-// Fills ramp_red/green/blue[0..RAMP_STEPS] of info between start and end in the space chosen by the
-// Interpolation popup value (anything but 2..8 interpolates the encoded values).
-void FillColorRamp(const RgbColor& start, const RgbColor& end, int interpolation, GradInfo& info);
+// Fills ramp_red/green/blue/alpha[0..RAMP_STEPS] of info from the stops, in the space chosen by the
+// Interpolation popup value (anything but 2..8 interpolates the encoded values). The stops are ordered by
+// position (ties keep control order); each pair of neighbours at different positions Pa < Pb is a segment,
+// and entry i (K = i / 1024) comes from the last segment with Pa <= K, at u = (K - Pa) / (Pb - Pa), its
+// colours interpolated as a two-colour ramp is at K and its opacities linearly. Where inner stops share the
+// end's position, the last entry is End's own colour and opacity. Two stops: the two-colour ramp.
+void FillColorRamp(const RampStops& stops, int interpolation, GradInfo& info);

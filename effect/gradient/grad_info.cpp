@@ -8,15 +8,10 @@
 #include "common/params.h"
 #include "gradient/color_space.h"
 #include "gradient/placement.h"
+#include "gradient/stops.h"
 #include "gradient/walk.h"
 
 namespace {
-
-RgbColor ColorValue(const PF_ParamDef* param)
-{
-    const PF_Pixel& p = param->u.cd.value;
-    return {p.red / 255.0, p.green / 255.0, p.blue / 255.0};
-}
 
 void SetShapeFields(PF_ParamDef** params, const GradientPlacement& place, GradInfo& info)
 {
@@ -47,17 +42,6 @@ void SetShapeFields(PF_ParamDef** params, const GradientPlacement& place, GradIn
     info.aspect = has_aspect ? place.aspect : 1.0;
 }
 
-void FillRamp(PF_ParamDef** params, GradInfo& info)
-{
-    FillColorRamp(ColorValue(params[PARAM_START_COLOR]), ColorValue(params[PARAM_END_COLOR]),
-                  params[PARAM_INTERPOLATION]->u.pd.value, info);
-    const double start_opacity = params[PARAM_START_OPACITY]->u.fs_d.value / 100.0;
-    const double end_opacity = params[PARAM_END_OPACITY]->u.fs_d.value / 100.0;
-    // Opacity is always interpolated linearly, whatever the colour space.
-    for (int i = 0; i <= RAMP_STEPS; ++i)
-        info.ramp_alpha[i] = Lerp(start_opacity, end_opacity, RampFraction(i));
-}
-
 }  // namespace
 
 void BuildGradInfo(PF_InData* in_data, PF_ParamDef** params, GradInfo& info)
@@ -86,7 +70,7 @@ void BuildGradInfo(PF_InData* in_data, PF_ParamDef** params, GradInfo& info)
     info.dither = params[PARAM_DITHER]->u.bd.value != 0 ? 1 : 0;
     info.dither_seed = params[PARAM_DITHER_SEED]->u.sd.value;
 
-    FillRamp(params, info);
+    FillColorRamp(ReadRampStops(params), params[PARAM_INTERPOLATION]->u.pd.value, info);
     DeriveRenderConstants(info);
 }
 

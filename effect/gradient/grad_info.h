@@ -80,7 +80,8 @@ using ComputedPixel = ComputedPixelIn<>;
 
 // Fills every field but the source-world fields and the dither offsets from the parameter values
 // at the render's time. Reads params[PARAM_GEOMETRY] through params[PARAM_DITHER_SEED] (not the topics
-// and the button), all of which must be non-null: a render whose checkouts failed does not call this.
+// and the button) and the colour stops' controls (Stop Count and those of the inner stops in use), all of
+// which must be non-null: a render whose checkouts failed does not call this.
 // Reads current_time, time_scale, output_origin_x/y, downsample_x and pixel_aspect_ratio of in_data. Calls no host function.
 void BuildGradInfo(PF_InData* in_data, PF_ParamDef** params, GradInfo& info);
 

@@ -1,4 +1,5 @@
-// The draw event: the gradient's start and end isolines, its axis mark with an arrowhead, and two markers.
+// The draw event: the gradient's start and end isolines (and one per inner colour stop), its axis mark with an
+// arrowhead, and two markers.
 #include "overlay/overlay.h"
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include "common/numeric.h"
 #include "common/params.h"
 #include "gradient/placement.h"
+#include "gradient/stops.h"
 #include "overlay/strokes.h"
 
 namespace {
@@ -48,6 +50,25 @@ HudGeo BuildHudGeo(const PF_InData* in_data, PF_ParamDef* const params[])
     const double h = in_data->height;
     geo.diagonal = std::max(16.0, std::sqrt(w * w + h * h));
     return geo;
+}
+
+// The levels of the inner stops in use, in control order, each once and none where Start or End sits.
+struct StopLevels {
+    int count;
+    double level[kMaxStopCount - 2];
+};
+
+StopLevels InnerStopLevels(PF_ParamDef* const params[])
+{
+    StopLevels levels{};
+    const int stop_count = StopCountOf(params[PARAM_STOP_COUNT]->u.sd.value);
+    for (int k = kFirstInnerStop; k < stop_count; ++k) {
+        const double level = StopPlace(params[StopPositionParam(k)]->u.fs_d.value);
+        const bool drawn = level == 0.0 || level == 1.0 ||
+                           std::find(levels.level, levels.level + levels.count, level) != levels.level + levels.count;
+        if (!drawn) levels.level[levels.count++] = level;
+    }
+    return levels;
 }
 
 // Segments of the Angular arc: one per 1/96 turn of a division, 1 to 96.
@@ -96,10 +117,13 @@ int BuildAxisMark(const HudGeo& geo, double* xs, double* ys)
 
 // The drawing plan. Codes of strokes and markers only cut the plan short; the host never sees them.
 void DrawOverlay(PF_InData* in_data, PF_EventExtra* extra, AEGP_SuiteHandler& suites, DRAWBOT_DrawRef drawing_ref,
-             const HudGeo& geo)
+                 const HudGeo& geo, const StopLevels& stops)
 {
     PF_Err err = HudStrokeIsoline(in_data, extra, suites, drawing_ref, &geo, 0.0);
     if (err == PF_Err_NONE) err = HudStrokeIsoline(in_data, extra, suites, drawing_ref, &geo, 1.0);
+    // Where each inner colour sits, drawn as the start and end isolines are.
+    for (int i = 0; i < stops.count && err == PF_Err_NONE; ++i)
+        err = HudStrokeIsoline(in_data, extra, suites, drawing_ref, &geo, stops.level[i]);
     const bool isolines_drawn = err == PF_Err_NONE;
 
     double xs[kOverlayMaxStrokePoints];
@@ -161,7 +185,8 @@ PF_Err HandleEvent(PF_InData* in_data, PF_OutData*, PF_ParamDef* params[], PF_Ev
             DRAWBOT_DrawRef drawing_ref = nullptr;
             const PF_Err err = suites.EffectCustomUISuite1()->PF_GetDrawingReference(extra->contextH, &drawing_ref);
             if (err == PF_Err_NONE && drawing_ref)
-                DrawOverlay(in_data, extra, suites, drawing_ref, BuildHudGeo(in_data, params));
+                DrawOverlay(in_data, extra, suites, drawing_ref, BuildHudGeo(in_data, params),
+                            InnerStopLevels(params));
         }
     }
     extra->evt_out_flags = PF_EO_HANDLED_EVENT;

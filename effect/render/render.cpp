@@ -41,9 +41,11 @@ A_long DownsampledSize(A_long size, const PF_RationalScale& scale)
                                                                          : static_cast<A_long>(v);
 }
 
-// The parameters BuildGradInfo reads: every value from Geometry to Dither Seed, not the topics or the button.
+// The parameters BuildGradInfo reads: every value from Geometry to Dither Seed, not the topics or the button,
+// and the colour stops' controls.
 bool ReadByBuildGradInfo(int index)
 {
+    if (index >= PARAM_STOP_COUNT && index <= PARAM_STOP_7_POSITION) return true;
     if (index < PARAM_GEOMETRY || index > PARAM_DITHER_SEED) return false;
     return index != PARAM_GRADIENT_TOPIC_END && index != PARAM_COLOR_TOPIC && index != PARAM_SWAP &&
            index != PARAM_COLOR_TOPIC_END && index != PARAM_RENDERING_TOPIC;

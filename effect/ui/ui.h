@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "common/params.h"
 #include "hostapi.h"
 
 // PF_Cmd_UPDATE_PARAMS_UI: greys, and mostly hides, the controls that do not apply to the current values.
@@ -17,6 +18,7 @@ struct UiInputs {
     A_long coord_mode;
     A_long blend_mode;
     A_long dither;
+    A_long stop_count;  // Stop Count as given
 };
 
 // One control's state under the current values.
@@ -26,7 +28,9 @@ struct UiRule {
     bool hide_when_disabled;  // a control that does not apply is hidden as well as greyed
 };
 
-inline constexpr int kUiRuleCount = 12;
+// Twelve rows for the placement, form and rendering controls, then three per inner stop (its colour,
+// opacity and position, shown while the stop is in use).
+inline constexpr int kUiRuleCount = 12 + 3 * (kLastInnerStop - kFirstInnerStop + 1);
 // The rows in the order they are applied.
 std::array<UiRule, kUiRuleCount> EvaluateUiRules(const UiInputs& inputs);
 

@@ -17,7 +17,9 @@ constexpr bool TwoPoint(const UiInputs& v)
     return IsTwoPointMode(v.geometry, v.coord_mode);
 }
 
-constexpr UiRuleDef kUiRules[kUiRuleCount] = {
+constexpr int kFixedRuleCount = 12;
+
+constexpr UiRuleDef kUiRules[kFixedRuleCount] = {
     {PARAM_COORD_MODE, [](const UiInputs& v) { return v.geometry == GEOMETRY_LINEAR; }, true},
     {PARAM_CENTER, [](const UiInputs& v) { return !TwoPoint(v); }, true},
     {PARAM_START, [](const UiInputs& v) { return TwoPoint(v); }, true},
@@ -42,7 +44,8 @@ constexpr UiRuleDef kUiRules[kUiRuleCount] = {
 UiInputs UiInputsOf(PF_ParamDef* params[])
 {
     return {params[PARAM_GEOMETRY]->u.pd.value, params[PARAM_COORD_MODE]->u.pd.value,
-            params[PARAM_BLEND_MODE]->u.pd.value, params[PARAM_DITHER]->u.bd.value};
+            params[PARAM_BLEND_MODE]->u.pd.value, params[PARAM_DITHER]->u.bd.value,
+            params[PARAM_STOP_COUNT]->u.sd.value};
 }
 
 void SetStreamsHidden(PF_InData* in_data, AEGP_EffectRefH effect, const std::array<UiRule, kUiRuleCount>& rules)
@@ -89,8 +92,14 @@ void HideInapplicableStreams(PF_InData* in_data, const std::array<UiRule, kUiRul
 std::array<UiRule, kUiRuleCount> EvaluateUiRules(const UiInputs& inputs)
 {
     std::array<UiRule, kUiRuleCount> rules{};
-    for (int i = 0; i < kUiRuleCount; ++i)
-        rules[i] = {kUiRules[i].index, kUiRules[i].applies(inputs), kUiRules[i].hide_when_disabled};
+    int n = 0;
+    for (const UiRuleDef& def : kUiRules)
+        rules[n++] = {def.index, def.applies(inputs), def.hide_when_disabled};
+    // A stop beyond the count is not in the gradient: hidden, as other controls that do not apply.
+    const int stop_count = StopCountOf(inputs.stop_count);
+    for (int k = kFirstInnerStop; k <= kLastInnerStop; ++k)
+        for (PF_ParamIndex index : {StopColorParam(k), StopOpacityParam(k), StopPositionParam(k)})
+            rules[n++] = {index, k < stop_count, true};
     return rules;
 }
 

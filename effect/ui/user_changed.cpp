@@ -83,6 +83,8 @@ void SwitchCoordMode(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* para
     out_data->out_flags |= PF_OutFlag_REFRESH_UI;
 }
 
+// Reverses the gradient: Start and End exchange colour and opacity, and inner stop k takes the colour and
+// opacity of stop (count + 1 - k) at the mirrored position 100 - p.
 void SwapColors(PF_ParamDef* params[])
 {
     std::swap(params[PARAM_START_COLOR]->u.cd.value, params[PARAM_END_COLOR]->u.cd.value);
@@ -91,6 +93,27 @@ void SwapColors(PF_ParamDef* params[])
     MarkChanged(params[PARAM_END_COLOR]);
     MarkChanged(params[PARAM_START_OPACITY]);
     MarkChanged(params[PARAM_END_OPACITY]);
+
+    const int count = StopCountOf(params[PARAM_STOP_COUNT]->u.sd.value);
+    for (int k = kFirstInnerStop, j = count - 1; k <= j; ++k, --j) {
+        double& position_k = params[StopPositionParam(k)]->u.fs_d.value;
+        double& position_j = params[StopPositionParam(j)]->u.fs_d.value;
+        if (k < j) {
+            std::swap(params[StopColorParam(k)]->u.cd.value, params[StopColorParam(j)]->u.cd.value);
+            std::swap(params[StopOpacityParam(k)]->u.fs_d.value, params[StopOpacityParam(j)]->u.fs_d.value);
+            MarkChanged(params[StopColorParam(k)]);
+            MarkChanged(params[StopColorParam(j)]);
+            MarkChanged(params[StopOpacityParam(k)]);
+            MarkChanged(params[StopOpacityParam(j)]);
+            const double mirrored_k = 100.0 - position_j;
+            position_j = 100.0 - position_k;
+            position_k = mirrored_k;
+            MarkChanged(params[StopPositionParam(j)]);
+        } else {
+            position_k = 100.0 - position_k;  // the middle stop stays itself, mirrored
+        }
+        MarkChanged(params[StopPositionParam(k)]);
+    }
 }
 
 }  // namespace

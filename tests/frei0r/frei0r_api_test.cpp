@@ -122,10 +122,12 @@ TEST_F(Frei0rTest, DescribesAFilterWithEveryUserControl)
     EXPECT_EQ(info.color_model, F0R_COLOR_MODEL_RGBA8888);
     EXPECT_EQ(info.frei0r_version, FREI0R_MAJOR_VERSION);
     std::map<std::string, int> types;
+    std::vector<std::string> names;
     for (int i = 0; i < info.num_params; ++i) {
         f0r_param_info_t param{};
         p.param_info(&param, i);
         types[param.name] = param.type;
+        names.push_back(param.name);
         EXPECT_NE(param.explanation, nullptr);
     }
     // Everything a user sets but the button; no group, no bookkeeping flag.
@@ -133,14 +135,21 @@ TEST_F(Frei0rTest, DescribesAFilterWithEveryUserControl)
         {"Gradient Geometry", F0R_PARAM_STRING}, {"Gradient Center", F0R_PARAM_POSITION},
         {"Gradient Rotation", F0R_PARAM_DOUBLE}, {"Gradient Size", F0R_PARAM_DOUBLE},
         {"Form Points", F0R_PARAM_DOUBLE},       {"Start Color", F0R_PARAM_COLOR},
-        {"Blend Mode", F0R_PARAM_STRING},        {"Dither (8-bit)", F0R_PARAM_BOOL}};
+        {"Blend Mode", F0R_PARAM_STRING},        {"Dither (8-bit)", F0R_PARAM_BOOL},
+        {"Stop Count", F0R_PARAM_DOUBLE},        {"Stop 2 Color", F0R_PARAM_COLOR},
+        {"Stop 4 Opacity", F0R_PARAM_DOUBLE},    {"Stop 7 Position", F0R_PARAM_DOUBLE}};
     for (const auto& [name, type] : expected) {
         ASSERT_TRUE(types.count(name)) << name;
         EXPECT_EQ(types[name], type) << name;
     }
-    for (const char* absent : {"Swap Colors", "Points Live", "Gradient", "Color", "Rendering", ""})
+    for (const char* absent : {"Swap Colors", "Points Live", "Gradient", "Color", "Rendering", "Color Stops", ""})
         EXPECT_EQ(types.count(absent), 0u) << absent;
-    EXPECT_EQ(info.num_params, 24);
+    // The colour stops come after every earlier parameter, so a saved filter's indices still hold.
+    ASSERT_EQ(info.num_params, 24 + 1 + 3 * 6);
+    EXPECT_EQ(names[23], "Dither Seed");
+    EXPECT_EQ(names[24], "Stop Count");
+    EXPECT_EQ(names[25], "Stop 2 Color");
+    EXPECT_EQ(names.back(), "Stop 7 Position");
 }
 
 TEST_F(Frei0rTest, ReadsBackWhatWasSetAndKeepsValuesItCannotTake)

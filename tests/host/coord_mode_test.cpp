@@ -1,4 +1,5 @@
 // The coordinate-mode switch and the colour swap, as a user triggers them through the host.
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <utility>
@@ -286,6 +287,48 @@ TEST_F(CoordModeTest, SwapExchangesColoursWithTheirOpacities)
     EXPECT_EQ((std::vector<int>{end.alpha, end.red, end.green, end.blue}), (std::vector<int>{255, 255, 255, 255}));
     EXPECT_EQ(Value(PARAM_START_OPACITY).u.fs_d.value, 40.0);
     EXPECT_EQ(Value(PARAM_END_OPACITY).u.fs_d.value, 100.0);
+}
+
+TEST_F(CoordModeTest, SwapReversesEveryStopInUse)
+{
+    // Five stops: Start, Stop 2 .. Stop 4, End; Stop 5, beyond the count, stays as it is.
+    Store(PARAM_STOP_COUNT, MakeValue([](ValueOf& d) { d.SetSlider(0, 5); }));
+    const struct {
+        int stop;
+        A_u_char red;
+        double opacity, position;
+    } before[] = {{2, 10, 90, 20}, {3, 30, 70, 45.5}, {4, 40, 60, 75}, {5, 50, 50, 33}};
+    for (const auto& s : before) {
+        Store(StopColorParam(s.stop), ColorValue(255, s.red, 0, 0));
+        Store(StopOpacityParam(s.stop), FloatValue(s.opacity));
+        Store(StopPositionParam(s.stop), FloatValue(s.position));
+    }
+    Store(PARAM_START_COLOR, ColorValue(255, 1, 0, 0));
+    Store(PARAM_END_COLOR, ColorValue(255, 255, 0, 0));
+
+    const pilo::EditOutcome out = user->Press(PARAM_SWAP);
+    EXPECT_EQ(out.err, PF_Err_NONE);
+    EXPECT_EQ(out.out_flags, 0);
+    std::vector<int> changed = {PARAM_START_COLOR, PARAM_START_OPACITY, PARAM_END_COLOR, PARAM_END_OPACITY};
+    for (int k : {2, 4}) changed.insert(changed.end(), {StopColorParam(k), StopOpacityParam(k), StopPositionParam(k)});
+    changed.push_back(StopPositionParam(3));
+    std::sort(changed.begin(), changed.end());
+    EXPECT_EQ(out.changed, changed);
+
+    EXPECT_EQ(Value(PARAM_START_COLOR).u.cd.value.red, 255);
+    EXPECT_EQ(Value(PARAM_END_COLOR).u.cd.value.red, 1);
+    // Stop k takes stop (6 - k)'s colour and opacity at 100 - its position; the middle one is mirrored.
+    const struct {
+        int stop;
+        A_u_char red;
+        double opacity, position;
+    } after[] = {{2, 40, 60, 25}, {3, 30, 70, 54.5}, {4, 10, 90, 80}, {5, 50, 50, 33}};
+    for (const auto& s : after) {
+        SCOPED_TRACE(s.stop);
+        EXPECT_EQ(Value(StopColorParam(s.stop)).u.cd.value.red, s.red);
+        EXPECT_EQ(Value(StopOpacityParam(s.stop)).u.fs_d.value, s.opacity);
+        EXPECT_EQ(Value(StopPositionParam(s.stop)).u.fs_d.value, s.position);
+    }
 }
 
 TEST_F(CoordModeTest, AnAnimatedValueTheEffectChangesBecomesAKeyframeAtTheCurrentTime)

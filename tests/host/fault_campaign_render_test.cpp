@@ -135,11 +135,12 @@ void Prepare(Host& h, const ShapeCase& shape)
 }
 
 // The parameters the gradient description is built from: every value from Geometry to Dither Seed, but not
-// the group starts and ends or the Swap button.
+// the group starts and ends or the Swap button, and the colour stops' controls.
 bool DescribesTheGradient(int index)
 {
     static const std::set<int> kNotRead = {PARAM_GRADIENT_TOPIC_END, PARAM_COLOR_TOPIC, PARAM_SWAP,
                                            PARAM_COLOR_TOPIC_END, PARAM_RENDERING_TOPIC};
+    if (index >= PARAM_STOP_COUNT && index <= PARAM_STOP_7_POSITION) return true;
     return index >= PARAM_GEOMETRY && index <= PARAM_DITHER_SEED && !kNotRead.count(index);
 }
 

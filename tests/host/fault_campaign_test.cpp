@@ -1,6 +1,7 @@
 // Every host call of every command, failed in turn. For each command a table-like oracle says what a failure
 // of each call must give: the command's result and which observable facts must read as without the fault, as
 // before the command, or as the oracle computes them. Each run must also leave the balance sheet clean.
+#include <array>
 #include <cstring>
 #include <functional>
 #include <set>
@@ -71,10 +72,11 @@ TEST(FaultCampaign, GlobalSetup)
 // ---- PF_Cmd_PARAMS_SETUP --------------------------------------------------------------------------------
 
 // Adds whose failure is recorded while setup goes on: the group starts and ends, Rotation, Blend Mode, Dither
-// and Points Live. Any other failing add ends the command at once.
-const std::set<int> kRecordedAdds = {PARAM_GRADIENT_TOPIC, PARAM_GRADIENT_TOPIC_END, PARAM_COLOR_TOPIC,
-                                     PARAM_COLOR_TOPIC_END, PARAM_RENDERING_TOPIC, PARAM_RENDERING_TOPIC_END,
-                                     PARAM_ROTATION, PARAM_BLEND_MODE, PARAM_DITHER, PARAM_POINTS_LIVE};
+// and Points Live (and the colour stops' group start and end). Any other failing add ends the command at once.
+const std::set<int> kRecordedAdds = {PARAM_GRADIENT_TOPIC,  PARAM_GRADIENT_TOPIC_END, PARAM_COLOR_TOPIC,
+                                     PARAM_COLOR_TOPIC_END, PARAM_RENDERING_TOPIC,    PARAM_RENDERING_TOPIC_END,
+                                     PARAM_ROTATION,        PARAM_BLEND_MODE,         PARAM_DITHER,
+                                     PARAM_POINTS_LIVE,     PARAM_STOPS_TOPIC,        PARAM_STOPS_TOPIC_END};
 
 std::vector<std::string> Split(const std::string& text, char separator)
 {
@@ -188,9 +190,17 @@ TEST(FaultCampaign, QueryDynamicFlags)
 // ---- PF_Cmd_UPDATE_PARAMS_UI ----------------------------------------------------------------------------
 
 // The controls the command greys and hides, in the order it treats them.
-constexpr int kUiRows[] = {PARAM_COORD_MODE, PARAM_CENTER, PARAM_START,     PARAM_END,
-                           PARAM_ROTATION,   PARAM_SIZE,   PARAM_DIVISIONS, PARAM_ASPECT,
-                           PARAM_POINTS,     PARAM_DIRECTION, PARAM_DITHER_SEED, PARAM_POINTS_LIVE};
+constexpr int kFixedUiRows[] = {PARAM_COORD_MODE, PARAM_CENTER,    PARAM_START,       PARAM_END,
+                                PARAM_ROTATION,   PARAM_SIZE,      PARAM_DIVISIONS,   PARAM_ASPECT,
+                                PARAM_POINTS,     PARAM_DIRECTION, PARAM_DITHER_SEED, PARAM_POINTS_LIVE};
+// ... then each inner colour stop's colour, opacity and position.
+constexpr auto kUiRows = [] {
+    std::array<int, std::size(kFixedUiRows) + (PARAM_STOP_7_POSITION - PARAM_STOP_2_COLOR + 1)> all{};
+    size_t n = 0;
+    for (int index : kFixedUiRows) all[n++] = index;
+    for (int index = PARAM_STOP_2_COLOR; index <= PARAM_STOP_7_POSITION; ++index) all[n++] = index;
+    return all;
+}();
 
 Facts UiFacts(Host& host, Records& r)
 {
@@ -252,6 +262,8 @@ TEST(FaultCampaign, UpdateParamsUi)
                 HostControls(h).SetPopup(PARAM_GEOMETRY, shape.geometry);
                 HostControls(h).SetPopup(PARAM_COORD_MODE, shape.coord_mode);
                 HostControls(h).SetCheckbox(PARAM_DITHER, shape.geometry == GEOMETRY_POLYGON);
+                // Some stops in use and some not.
+                HostControls(h).SetSlider(PARAM_STOP_COUNT, shape.geometry == GEOMETRY_ELLIPSE ? 5 : 2);
                 for (int index : kUiRows) {
                     h.params().at(index).def.ui_flags = start_off ? PF_PUI_DISABLED : PF_PUI_NONE;
                     h.params().at(index).hidden = start_off;

@@ -5,7 +5,8 @@
 //
 // The checksums live in golden_renders.txt next to this file, one line per shape, repeat, falloff and
 // blend mode (each line covers the six interpolations RGB to HSV CCW at the three depths); the perceptual
-// spaces Oklab and OkLCh have lines of their own, marked "perceptual", drawn from case numbers after those.
+// spaces Oklab and OkLCh have lines of their own, marked "perceptual", drawn from case numbers after those;
+// gradients of three to eight colour stops, in all eight spaces, have the lines marked "stops", after those.
 // To regenerate them, only from a build whose output is known to be right:
 //   PILO_WRITE_GOLDEN=tests/host/golden_renders.txt build/tests/host_tests --gtest_filter='GoldenRender*'
 #include <array>
@@ -49,12 +50,23 @@ constexpr int kDepths[] = {8, 16, 32};
 
 using GroupKey = std::tuple<std::string, int, int, int, int>;  // matrix, shape, repeat, falloff, blend mode
 
-// The interpolations of each matrix; "" names the first, whose lines carry no name.
+// The interpolations of each matrix; "" names the first, whose lines carry no name. The stops matrix draws
+// inner colour stops for each case and covers two falloffs and two blend modes.
 struct Matrix {
     const char* name;
     int first_interpolation, last_interpolation;
+    bool stops = false;
 };
-constexpr Matrix kMatrices[] = {{"", INTERP_RGB, INTERP_HSV_CCW}, {"perceptual", INTERP_OKLAB, INTERP_OKLCH}};
+constexpr Matrix kMatrices[] = {{"", INTERP_RGB, INTERP_HSV_CCW},
+                                {"perceptual", INTERP_OKLAB, INTERP_OKLCH},
+                                {"stops", INTERP_RGB, INTERP_OKLCH, true}};
+
+bool InMatrix(const Matrix& matrix, int falloff, int blend)
+{
+    if (!matrix.stops) return true;
+    return (falloff == FALLOFF_LINEAR || falloff == FALLOFF_SMOOTH_IN_OUT) &&
+           (blend == BLEND_MODE_NORMAL || blend == BLEND_MODE_NONE);
+}
 
 // splitmix64: each case draws its secondary settings from its own number.
 struct CaseRandom {
@@ -194,6 +206,22 @@ protected:
         host->SetTime(number % 4 == 1 ? 1.5 : 0.0);
     }
 
+    // Three to eight stops; positions in any order, with ties (hard edges) and stops at both ends.
+    void SetStops(CaseRandom& r)
+    {
+        static constexpr A_u_char kColors[][3] = {{255, 120, 0}, {30, 0, 90},  {255, 230, 80}, {0, 160, 255},
+                                                  {200, 0, 40},  {255, 255, 255}, {0, 0, 0},    {60, 200, 120}};
+        static constexpr double kPositions[] = {0, 12.5, 30, 30, 47.3, 50, 66, 81.25, 100, 100};
+        static constexpr double kOpacities[] = {100, 100, 55, 0};
+        SetSlider(PARAM_STOP_COUNT, 3 + static_cast<A_long>(r.Next() % 6));
+        for (int k = kFirstInnerStop; k <= kLastInnerStop; ++k) {
+            const auto& color = r.Pick(kColors);
+            SetColor(StopColorParam(k), color[0], color[1], color[2]);
+            SetFloat(StopOpacityParam(k), r.Pick(kOpacities));
+            SetFloat(StopPositionParam(k), r.Pick(kPositions));
+        }
+    }
+
     // One render of the case: usually a smart render of an odd rectangle somewhere in the layer (its
     // origin shifts the centre and the dither), now and then the plain render of the whole layer.
     void RenderCase(uint64_t number, const World& layer, int depth, CaseRandom& r, Checksum& sum)
@@ -235,18 +263,22 @@ TEST_F(GoldenRenderTest, EveryOutputBitMatchesTheRecordedRenders)
     int mismatches = 0;
     uint64_t number = 0;
     for (const Matrix& matrix : kMatrices) {
-        if (*matrix.name)
+        if (matrix.stops)
+            written << "# " << matrix.name << ": three to eight colour stops in every interpolation.\n";
+        else if (*matrix.name)
             written << "# " << matrix.name << ": the same matrix in the interpolations Oklab and OkLCh.\n";
         for (int shape = GEOMETRY_LINEAR; shape <= GEOMETRY_ANGULAR; ++shape) {
             for (int repeat = REPEAT_CYCLE; repeat <= REPEAT_CONSTANT; ++repeat) {
                 for (int falloff = FALLOFF_LINEAR; falloff <= FALLOFF_SMOOTH_OUT; ++falloff) {
                     for (const int blend : kBlendModes) {
+                        if (!InMatrix(matrix, falloff, blend)) continue;
                         Checksum sum;
                         for (int interpolation = matrix.first_interpolation; interpolation <= matrix.last_interpolation;
                              ++interpolation) {
                             for (size_t d = 0; d < std::size(kDepths); ++d, ++number) {
                                 CaseRandom r{number};
                                 SetCase(number, shape, repeat, falloff, blend, interpolation, r);
+                                if (matrix.stops) SetStops(r);
                                 RenderCase(number, layers[d], kDepths[d], r, sum);
                                 if (HasFatalFailure()) return;
                             }

@@ -233,6 +233,34 @@ TEST_F(OverlayTest, LinearTwoPointsRunsFromStartToEnd)
     EXPECT_TRUE(At(rec.items[5].points[0], 100, 50));
 }
 
+TEST_F(OverlayTest, InnerColourStopsHaveIsolinesOfTheirOwn)
+{
+    // Stops 2 to 4 in use at 25 %, 50 % and 50 % again; Stop 5, beyond the count, at 75 %.
+    Set({{"Coord Mode", "Two Points"}, {"Gradient Start", "40,50"}, {"Gradient End", "160,50"}, {"Stop Count", "5"},
+         {"Stop 2 Position", "25"}, {"Stop 3 Position", "50"}, {"Stop 4 Position", "50"}, {"Stop 5 Position", "75"}});
+    const auto& rec = Draw();
+    // The start and end isolines, one per distinct inner position, then the axis mark, arrowhead and markers.
+    ASSERT_EQ(Shape(rec), (std::vector<int>{2, 2, 2, 2, 2, 3, 0, 0}));
+    EXPECT_TRUE(At(rec.items[2].points[0], 70, -kMargin));
+    EXPECT_TRUE(At(rec.items[2].points[1], 70, kH + kMargin));
+    EXPECT_TRUE(At(rec.items[3].points[0], 100, -kMargin));
+    EXPECT_TRUE(At(rec.items[4].points[0], 40, 50));
+    EXPECT_TRUE(At(rec.items[4].points[1], 160, 50));
+
+    // A radial shape: a stop halfway is the ellipse at half the size; stops at 0 % and 100 % lie on the start
+    // and end isolines and add none.
+    Set({{"Gradient Geometry", "Ellipse"}, {"Gradient Size", "40"}, {"Stop Count", "5"}, {"Stop 2 Position", "0"},
+         {"Stop 3 Position", "50"}, {"Stop 4 Position", "100"}});
+    const auto& radial = Draw();
+    ASSERT_EQ(Shape(radial), (std::vector<int>{-96, -96, 2, 3, 0, 0}));
+    EXPECT_TRUE(At(radial.items[0].points[0], 100, 10));  // level 1: C + 40 u, axis up
+    EXPECT_TRUE(At(radial.items[1].points[0], 100, 30));  // Stop 3: C + 20 u
+
+    // Two stops: the overlay as it always was.
+    Set("Stop Count", "2");
+    EXPECT_EQ(Shape(Draw()), (std::vector<int>{-96, 2, 3, 0, 0}));
+}
+
 TEST_F(OverlayTest, TwoPointsOnlyPlacesTheLinearShape)
 {
     // Start and End are ignored by every other shape: the ellipse stays around the centre.

@@ -54,7 +54,26 @@ const Row kTable[] = {
     {PARAM_DITHER_SEED, 29, PF_Param_SLIDER, "Dither Seed", T, D},
     {PARAM_RENDERING_TOPIC_END, 30, PF_Param_GROUP_END, "", 0, 0},
     {PARAM_POINTS_LIVE, 31, PF_Param_CHECKBOX, "Points Live", C, D},
+    // The colour stops follow every control above, with the disk IDs after theirs.
+    {PARAM_STOPS_TOPIC, 33, PF_Param_GROUP_START, "Color Stops", 0, 0},
+    {PARAM_STOP_COUNT, 34, PF_Param_SLIDER, "Stop Count", C, 0},
+    {PARAM_STOP_2_COLOR, 35, PF_Param_COLOR, "Stop 2 Color", 0, 0},
+    {PARAM_STOP_2_OPACITY, 36, PF_Param_FLOAT_SLIDER, "Stop 2 Opacity", T, 0},
+    {PARAM_STOP_2_POSITION, 37, PF_Param_FLOAT_SLIDER, "Stop 2 Position", T, 0},
+    {StopColorParam(5), 44, PF_Param_COLOR, "Stop 5 Color", 0, 0},
+    {StopPositionParam(6), 49, PF_Param_FLOAT_SLIDER, "Stop 6 Position", T, 0},
+    {PARAM_STOP_7_POSITION, 52, PF_Param_FLOAT_SLIDER, "Stop 7 Position", T, 0},
+    {PARAM_STOPS_TOPIC_END, 53, PF_Param_GROUP_END, "", 0, 0},
 };
+
+// Each inner stop's defaults: raising the count halves the widest gap each time, in a colour unlike its
+// neighbours'.
+const struct {
+    int stop;
+    A_u_char red, green, blue;
+    double position;
+} kStopDefaults[] = {{2, 255, 0, 0, 50},      {3, 255, 255, 0, 25},  {4, 0, 0, 255, 75},
+                     {5, 0, 255, 255, 12.5}, {6, 0, 255, 0, 37.5}, {7, 255, 0, 255, 62.5}};
 
 struct FloatRow {
     int index;
@@ -100,7 +119,7 @@ TEST_F(HostTest, EveryControlMatchesTheTable)
 {
     ASSERT_EQ(host->params().size(), PARAM_COUNT);
     EXPECT_EQ(host->params().at(PARAM_INPUT).def.param_type, PF_Param_LAYER);
-    bool ids_seen[33] = {};
+    bool ids_seen[PARAM_COUNT] = {};
     for (const Row& row : kTable) {
         SCOPED_TRACE(row.name);
         const pilo::ParamEntry& entry = host->params().at(row.index);
@@ -109,7 +128,7 @@ TEST_F(HostTest, EveryControlMatchesTheTable)
         EXPECT_EQ(entry.name, row.name);
         EXPECT_EQ(entry.def.flags, row.flags);
         EXPECT_EQ(entry.def.ui_flags, row.ui_flags);
-        ASSERT_TRUE(row.id >= 1 && row.id <= 32);
+        ASSERT_TRUE(row.id >= 1 && row.id < PARAM_COUNT);
         EXPECT_FALSE(ids_seen[row.id]) << "disk ID used twice";
         ids_seen[row.id] = true;
     }
@@ -153,6 +172,34 @@ TEST_F(HostTest, EveryControlMatchesTheTable)
     const PF_Pixel black = host->params().at(PARAM_END_COLOR).def.u.cd.dephault;
     EXPECT_TRUE(white.alpha == 255 && white.red == 255 && white.green == 255 && white.blue == 255);
     EXPECT_TRUE(black.alpha == 255 && black.red == 0 && black.green == 0 && black.blue == 0);
+    const auto& stop_count = host->params().at(PARAM_STOP_COUNT).def.u.sd;
+    EXPECT_TRUE(stop_count.dephault == 2 && stop_count.value == 2);
+    EXPECT_TRUE(stop_count.valid_min == 2 && stop_count.valid_max == 8);
+    EXPECT_TRUE(stop_count.slider_min == 2 && stop_count.slider_max == 8);
+    for (const auto& stop : kStopDefaults) {
+        const std::string name = "Stop " + std::to_string(stop.stop);
+        SCOPED_TRACE(name);
+        const pilo::ParamEntry& color = host->params().at(StopColorParam(stop.stop));
+        const pilo::ParamEntry& opacity = host->params().at(StopOpacityParam(stop.stop));
+        const pilo::ParamEntry& position = host->params().at(StopPositionParam(stop.stop));
+        EXPECT_EQ(color.name, name + " Color");
+        EXPECT_EQ(opacity.name, name + " Opacity");
+        EXPECT_EQ(position.name, name + " Position");
+        EXPECT_EQ(color.def.uu.id, StopColorParam(stop.stop));
+        EXPECT_EQ(opacity.def.uu.id, StopOpacityParam(stop.stop));
+        EXPECT_EQ(position.def.uu.id, StopPositionParam(stop.stop));
+        const PF_Pixel c = color.def.u.cd.dephault;
+        EXPECT_TRUE(c.alpha == 255 && c.red == stop.red && c.green == stop.green && c.blue == stop.blue);
+        EXPECT_EQ(opacity.def.u.fs_d.dephault, 100.0);
+        EXPECT_EQ(position.def.u.fs_d.dephault, stop.position);
+        for (const pilo::ParamEntry* slider : {&opacity, &position}) {
+            const PF_FloatSliderDef& fs = slider->def.u.fs_d;
+            EXPECT_TRUE(fs.valid_min == 0 && fs.valid_max == 100 && fs.slider_min == 0 && fs.slider_max == 100);
+            EXPECT_EQ(fs.value, fs.dephault);
+            EXPECT_EQ(fs.precision, 1);
+            EXPECT_EQ(fs.display_flags, PF_ValueDisplayFlag_PERCENT);
+        }
+    }
     EXPECT_EQ(host->params().at(PARAM_SWAP).label, "Swap");
     EXPECT_EQ(host->params().at(PARAM_DITHER).label, "");
 
@@ -200,11 +247,11 @@ TEST_F(HostTest, FailedGroupStartIsReportedAfterTheOtherAdds)
     EXPECT_EQ(run.num_params, PARAM_COUNT);
     for (const auto& call : trace) EXPECT_NE(call.site, "cb:register_ui");
     // Later adds of the recording group are skipped; every other add still runs.
-    for (const char* skipped : {"Blend Mode", "Rendering", "Dither (8-bit)", "Points Live"})
+    for (const char* skipped : {"Blend Mode", "Rendering", "Dither (8-bit)", "Points Live", "Color Stops"})
         EXPECT_EQ(host->params().Find(skipped), -1) << skipped;
-    for (const char* added : {"Start Color", "Opacity", "Dither Seed", "Interpolation"})
+    for (const char* added : {"Start Color", "Opacity", "Dither Seed", "Interpolation", "Stop Count", "Stop 7 Position"})
         EXPECT_NE(host->params().Find(added), -1) << added;
-    EXPECT_EQ(run.added, 32 - 1 - 6);
+    EXPECT_EQ(run.added, (PARAM_COUNT - 1) - 1 - 8);
 }
 
 TEST_F(HostTest, FailedUiRegistrationIsTheResult)

@@ -1,5 +1,6 @@
 // Which controls are greyed and hidden, as the host records them after PF_Cmd_UPDATE_PARAMS_UI.
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <set>
 #include <string>
@@ -8,10 +9,18 @@
 
 namespace {
 
-// The controls whose state follows the values.
-constexpr int kRuled[] = {PARAM_COORD_MODE, PARAM_CENTER,    PARAM_START,  PARAM_END,
-                          PARAM_ROTATION,   PARAM_SIZE,      PARAM_DIVISIONS, PARAM_ASPECT,
-                          PARAM_POINTS,     PARAM_DIRECTION, PARAM_DITHER_SEED, PARAM_POINTS_LIVE};
+// The controls whose state follows the values: placement, form and rendering, then each inner colour stop's.
+constexpr int kFixedRuled[] = {PARAM_COORD_MODE, PARAM_CENTER,    PARAM_START,       PARAM_END,
+                               PARAM_ROTATION,   PARAM_SIZE,      PARAM_DIVISIONS,   PARAM_ASPECT,
+                               PARAM_POINTS,     PARAM_DIRECTION, PARAM_DITHER_SEED, PARAM_POINTS_LIVE};
+constexpr int kStopControlCount = 3 * (kLastInnerStop - kFirstInnerStop + 1);
+constexpr auto kRuled = [] {
+    std::array<int, std::size(kFixedRuled) + kStopControlCount> all{};
+    size_t n = 0;
+    for (int index : kFixedRuled) all[n++] = index;
+    for (int index = PARAM_STOP_2_COLOR; index <= PARAM_STOP_7_POSITION; ++index) all[n++] = index;
+    return all;
+}();
 
 // Placement and form controls that apply, written out per geometry and mode.
 std::set<int> ApplicableShapeControls(A_long geometry, A_long coord_mode)
@@ -86,7 +95,7 @@ TEST_F(UiStateTest, GreysAndHidesWhatDoesNotApplyUnderEveryCombination)
                 int update_calls = 0;
                 for (const auto& call : host->faults().StopRecording())
                     if (call.site == "cb:PF_UpdateParamUI") ++update_calls;
-                EXPECT_EQ(update_calls, 12);
+                EXPECT_EQ(update_calls, static_cast<int>(kRuled.size()));
 
                 for (int index : kRuled) {
                     const pilo::ControlState c = user->Control(index);
@@ -108,6 +117,32 @@ TEST_F(UiStateTest, GreysAndHidesWhatDoesNotApplyUnderEveryCombination)
                 }
             }
         }
+    }
+}
+
+TEST_F(UiStateTest, StopsBeyondTheCountAreGreyedAndHidden)
+{
+    // Out-of-range counts (a project edited by hand, an adapter's value) are taken as the nearer end.
+    for (const A_long count : {-3, 2, 3, 5, 8, 40}) {
+        SCOPED_TRACE("Stop Count " + std::to_string(count));
+        Store(PARAM_STOP_COUNT, MakeValue([&](ValueOf& d) { d.SetSlider(0, count); }));
+        // Start every stop control the wrong way round.
+        for (int k = kFirstInnerStop; k <= kLastInnerStop; ++k)
+            for (int index : {StopColorParam(k), StopOpacityParam(k), StopPositionParam(k)}) {
+                const bool in_use = k < std::clamp<A_long>(count, 2, 8);
+                host->params().at(index).def.ui_flags = in_use ? PF_PUI_DISABLED : PF_PUI_NONE;
+                host->params().at(index).hidden = in_use;
+            }
+        ASSERT_EQ(user->Refresh(), PF_Err_NONE);
+        for (int k = kFirstInnerStop; k <= kLastInnerStop; ++k)
+            for (int index : {StopColorParam(k), StopOpacityParam(k), StopPositionParam(k)}) {
+                const bool in_use = k < std::clamp<A_long>(count, 2, 8);
+                const pilo::ControlState c = user->Control(index);
+                EXPECT_EQ(c.enabled, in_use) << Describe(index);
+                EXPECT_EQ(c.hidden, !in_use) << Describe(index);
+            }
+        const pilo::ControlState counter = user->Control(PARAM_STOP_COUNT);
+        EXPECT_TRUE(counter.enabled && !counter.hidden);
     }
 }
 

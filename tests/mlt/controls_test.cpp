@@ -205,12 +205,16 @@ TEST(MltControls, DefaultsAreTheEffectsOnTheProfile)
     EXPECT_EQ(at("Gradient Size"), "500");
     EXPECT_EQ(at("Repeat Mode"), "Constant");
     EXPECT_EQ(at("Start Color"), "#FFFFFF");
+    EXPECT_EQ(at("Stop Count"), "2");
+    EXPECT_EQ(at("Stop 2 Color"), "#FF0000");
+    EXPECT_EQ(at("Stop 3 Position"), "25");
 }
 
 TEST(MltControls, EveryControlButTheBookkeepingFlagIsAProperty)
 {
     const std::vector<int> controls = pilo::UserControls(TheEffect().params(), PARAM_POINTS_LIVE);
-    EXPECT_EQ(controls.size(), 24u);
+    // 24, then Stop Count and each inner stop's colour, opacity and position.
+    EXPECT_EQ(controls.size(), 24u + 1u + 18u);
     for (const int index : controls) {
         const PF_ParamType type = TheEffect().params().at(index).def.param_type;
         EXPECT_NE(type, PF_Param_BUTTON);

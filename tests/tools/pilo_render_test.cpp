@@ -583,11 +583,11 @@ TEST(PiloRenderTest, FirstUse)
     for (const char* part : {"Examples:", "Exit status", "--set", "--alpha", "--resize", "x%,y%"})
         EXPECT_NE(help.out.find(part), std::string::npos) << part;
 
-    // The input layer and the 32 controls, in order; every default says its unit; point defaults are
-    // percentages of the layer.
+    // The input layer and the 32 controls, then the colour stops' 21, in order; every default says its unit;
+    // point defaults are percentages of the layer.
     const ToolRun list = RunTool(folder, {"--list-params", "--json"});
     const nlohmann::json params = nlohmann::json::parse(list.out);
-    ASSERT_EQ(params.size(), 33u);
+    ASSERT_EQ(params.size(), 33u + 21u);
     for (size_t i = 0; i < params.size(); ++i) EXPECT_EQ(params[i].at("index"), i);
     EXPECT_EQ(params[0].at("type"), "layer");
     const auto param = [&](const std::string& name) {

@@ -31,9 +31,10 @@ struct ParamFixture : ParamSetters<ParamFixture> {
         in_data.num_params = PARAM_COUNT;
 
         defs[PARAM_INPUT].param_type = PF_Param_LAYER;
-        for (int topic : {PARAM_GRADIENT_TOPIC, PARAM_COLOR_TOPIC, PARAM_RENDERING_TOPIC})
+        for (int topic : {PARAM_GRADIENT_TOPIC, PARAM_COLOR_TOPIC, PARAM_RENDERING_TOPIC, PARAM_STOPS_TOPIC})
             defs[topic].param_type = PF_Param_GROUP_START;
-        for (int end : {PARAM_GRADIENT_TOPIC_END, PARAM_COLOR_TOPIC_END, PARAM_RENDERING_TOPIC_END})
+        for (int end :
+             {PARAM_GRADIENT_TOPIC_END, PARAM_COLOR_TOPIC_END, PARAM_RENDERING_TOPIC_END, PARAM_STOPS_TOPIC_END})
             defs[end].param_type = PF_Param_GROUP_END;
         defs[PARAM_SWAP].param_type = PF_Param_BUTTON;
 
@@ -62,6 +63,12 @@ struct ParamFixture : ParamSetters<ParamFixture> {
         SetCheckbox(PARAM_DITHER, false);
         SetSlider(PARAM_DITHER_SEED, 1000);
         SetCheckbox(PARAM_POINTS_LIVE, false);
+        SetSlider(PARAM_STOP_COUNT, 2);
+        for (int k = kFirstInnerStop; k <= kLastInnerStop; ++k) {
+            SetColor(StopColorParam(k), 128, 128, 128);
+            SetFloat(StopOpacityParam(k), 100.0);
+            SetFloat(StopPositionParam(k), 50.0);
+        }
     }
     ParamFixture(const ParamFixture&) = delete;
     ParamFixture& operator=(const ParamFixture&) = delete;

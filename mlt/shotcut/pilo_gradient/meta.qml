@@ -31,7 +31,20 @@ Metadata {
             Parameter { name: qsTr('Start Opacity'); property: 'Start Opacity'; isCurve: true; minimum: 0; maximum: 100 },
             Parameter { name: qsTr('End Opacity'); property: 'End Opacity'; isCurve: true; minimum: 0; maximum: 100 },
             Parameter { name: qsTr('Opacity'); property: 'Opacity'; isCurve: true; minimum: 0; maximum: 100 },
-            Parameter { name: qsTr('Dither Seed'); property: 'Dither Seed'; isCurve: true; minimum: 0; maximum: 9999 }
+            Parameter { name: qsTr('Dither Seed'); property: 'Dither Seed'; isCurve: true; minimum: 0; maximum: 9999 },
+            Parameter { name: qsTr('Stop Count'); property: 'Stop Count'; isCurve: true; minimum: 2; maximum: 8 },
+            Parameter { name: qsTr('Stop 2 Opacity'); property: 'Stop 2 Opacity'; isCurve: true; minimum: 0; maximum: 100 },
+            Parameter { name: qsTr('Stop 2 Position'); property: 'Stop 2 Position'; isCurve: true; minimum: 0; maximum: 100 },
+            Parameter { name: qsTr('Stop 3 Opacity'); property: 'Stop 3 Opacity'; isCurve: true; minimum: 0; maximum: 100 },
+            Parameter { name: qsTr('Stop 3 Position'); property: 'Stop 3 Position'; isCurve: true; minimum: 0; maximum: 100 },
+            Parameter { name: qsTr('Stop 4 Opacity'); property: 'Stop 4 Opacity'; isCurve: true; minimum: 0; maximum: 100 },
+            Parameter { name: qsTr('Stop 4 Position'); property: 'Stop 4 Position'; isCurve: true; minimum: 0; maximum: 100 },
+            Parameter { name: qsTr('Stop 5 Opacity'); property: 'Stop 5 Opacity'; isCurve: true; minimum: 0; maximum: 100 },
+            Parameter { name: qsTr('Stop 5 Position'); property: 'Stop 5 Position'; isCurve: true; minimum: 0; maximum: 100 },
+            Parameter { name: qsTr('Stop 6 Opacity'); property: 'Stop 6 Opacity'; isCurve: true; minimum: 0; maximum: 100 },
+            Parameter { name: qsTr('Stop 6 Position'); property: 'Stop 6 Position'; isCurve: true; minimum: 0; maximum: 100 },
+            Parameter { name: qsTr('Stop 7 Opacity'); property: 'Stop 7 Opacity'; isCurve: true; minimum: 0; maximum: 100 },
+            Parameter { name: qsTr('Stop 7 Position'); property: 'Stop 7 Position'; isCurve: true; minimum: 0; maximum: 100 }
         ]
     }
 }
