@@ -265,13 +265,18 @@ TEST_F(MltFilter, ThePublishedControlsFollowTheEffectsDecision)
          {{"Gradient Size", "hidden"}, {"Form Divisions", "shown"}, {"Form Direction", "shown"},
           {"Form Points", "hidden"}}},
         {{{"Blend Mode", "Dither Only"}}, {{"Dither Seed", "shown"}}},
+        // Colour stops beyond the count are hidden, as the effect hides them.
+        {{}, {{"Stop Count", "shown"}, {"Stop 2 Color", "hidden"}, {"Stop 7 Position", "hidden"}}},
+        {{{"Stop Count", "4"}},
+         {{"Stop 2 Opacity", "shown"}, {"Stop 3 Position", "shown"}, {"Stop 4 Color", "hidden"}}},
         // Keyframed, at the frame the editor shows.
         {{{"Gradient Geometry", "0=Linear;10=Polygon"}}, {{"Form Points", "hidden"}}},
         {{{"Gradient Geometry", "0=Linear;10=Polygon"}, {"_pilo_overlay_frame", "12"}}, {{"Form Points", "shown"}}},
         // A value the control refuses leaves the decision as it was.
         {{{"Gradient Geometry", "Polygon"}, {"Gradient Geometry", "Hexagon"}}, {{"Form Points", "shown"}}},
     };
-    const size_t properties = 30;  // every control but the bookkeeping flag, and the points' coordinates
+    // Every control but the bookkeeping flag, and the points' coordinates: 30, then the colour stops' 19.
+    const size_t properties = 30 + 19;
     for (const ControlsCase& c : cases) {
         mlt_filter filter = mlt_factory_filter(profile_, "pilo_gradient", nullptr);
         ASSERT_NE(filter, nullptr);
