@@ -6,6 +6,10 @@
       every property there once, none else, each with the filter's default and within its range.
   editors.py agree KDENLIVE.xml CONTROLS.js
       Every number both editors show spans the same range and shows the same unit in both.
+  editors.py kdenlive-entries ROOT FILTERS.txt
+      Kdenlive's list as an install into ROOT makes it: every MLT service of ours (in FILTERS.txt, `melt -query
+      filters` with the installed plug-ins) has one description under ROOT's share/kdenlive/effects, and one of
+      them alone is listed, the native filter pilo_gradient.
   editors.py project kdenlive|shotcut SOURCE WIDTH HEIGHT FRAMES OUT.mlt ['Name=value'...]
       An MLT project as the editor saves it.
 
@@ -199,6 +203,37 @@ def agree(kdenlive_path, shotcut_path):
     print(f'{both} numbers span the same range in both editors')
 
 
+def kdenlive_entries(root, filters_path):
+    import glob
+    import os
+    ours = []
+    for line in open(filters_path, encoding='utf-8'):
+        name = line.strip().lstrip('- ').strip('"')
+        if line.startswith('  - ') and 'pilo' in name:
+            ours.append(name)
+    if 'pilo_gradient' not in ours or 'frei0r.pilo_gradient' not in ours:
+        sys.exit(f'MLT finds {ours} of ours; the check needs both the MLT filter and the frei0r plug-in')
+    descriptions = {}
+    for path in glob.glob(os.path.join(root, '**/share/kdenlive/effects/*.xml'), recursive=True):
+        effect = ET.parse(path).getroot()
+        descriptions.setdefault(effect.get('tag'), []).append((os.path.basename(path), effect))
+    faults, listed = [], []
+    for service in ours:
+        found = descriptions.get(service, [])
+        if len(found) != 1:
+            # With none, Kdenlive makes an entry of its own from MLT's metadata.
+            faults.append(f'{service}: {len(found)} Kdenlive descriptions installed, not one')
+            continue
+        name, effect = found[0]
+        if effect.get('type') != 'hidden':
+            listed.append((service, effect.findtext('name')))
+    if listed != [('pilo_gradient', 'Pilo Gradient')]:
+        faults.append(f'Kdenlive lists {listed}, not the MLT filter alone')
+    if faults:
+        sys.exit('\n'.join(faults))
+    print(f'Kdenlive lists one Pilo Gradient of {len(ours)} services: the MLT filter')
+
+
 def project(editor, source, width, height, frames, out, *hand):
     width, height, frames = int(width), int(height), int(frames)
     values = (kdenlive_defaults if editor == 'kdenlive' else shotcut_defaults)(source, width, height)
@@ -234,4 +269,4 @@ def project(editor, source, width, height, frames, out, *hand):
 
 if __name__ == '__main__':
     command, *arguments = sys.argv[1:]
-    {'check': check, 'agree': agree, 'project': project}[command](*arguments)
+    {'check': check, 'agree': agree, 'kdenlive-entries': kdenlive_entries, 'project': project}[command](*arguments)

@@ -2,8 +2,9 @@
 # The filter's Kdenlive description and Shotcut panel against the filter, and the projects the two editors write
 # with it rendered by melt against pilo-render, pixel for pixel.
 #   editors.sh CASE   with MLT_REPOSITORY, MLT_DATA (the build's), PILO_RENDER, PILO_KDENLIVE_XML,
-#                     PILO_SHOTCUT_PANEL (the panel's folder) set
-# CASE: kdenlive-description | kdenlive-project | kdenlive-two-points | shotcut-panel | shotcut-project
+#                     PILO_SHOTCUT_PANEL (the panel's folder), PILO_BUILD_DIR (for kdenlive-entries) set
+# CASE: kdenlive-description | kdenlive-entries | kdenlive-project | kdenlive-two-points | shotcut-panel |
+#       shotcut-project
 set -euo pipefail
 CASE="$1"
 HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -64,6 +65,14 @@ kdenlive-description)
   [[ $(xmllint --xpath 'string(/effect/@tag)' "$PILO_KDENLIVE_XML") == pilo_gradient ]] || fail "the description's tag is not pilo_gradient"
   query
   editors check kdenlive "$PILO_KDENLIVE_XML" query.txt
+  ;;
+kdenlive-entries)
+  # Everything installed (the MLT filter and the frei0r plug-in), Kdenlive lists one Pilo Gradient.
+  DESTDIR="$WORK/root" cmake --install "$PILO_BUILD_DIR" >/dev/null || fail "the install failed"
+  plugin="$(find "$WORK/root" -path '*/frei0r-1/pilo_gradient.so' | head -1)"
+  [[ -n $plugin ]] || fail "the install holds no frei0r plug-in"
+  FREI0R_PATH="$(dirname "$plugin")" melt -query filters >filters.txt 2>/dev/null || fail "melt -query failed"
+  editors kdenlive-entries "$WORK/root" filters.txt
   ;;
 kdenlive-project)
   # Kdenlive keys frames ('0=...'), draws points as boxes (the point is the box's centre: 150+32, 40+18).

@@ -58,7 +58,8 @@ contents)
   expect "$MLT" "$MODULE_DIR/libmltpilo.so" "$DATA_DIR/pilo/filter_pilo_gradient.yml" \
     /usr/share/kdenlive/effects/pilo_gradient.xml
   for file in meta.qml ui.qml; do files "$MLT" | grep -x "$PANEL/$file" >/dev/null || fail "no $PANEL/$file"; done
-  expect "$FREI0R" /usr/lib/frei0r-1/pilo_gradient.so
+  # The frei0r plug-in brings its hidden Kdenlive description, which keeps it out of Kdenlive's list.
+  expect "$FREI0R" /usr/lib/frei0r-1/pilo_gradient.so /usr/share/kdenlive/effects/frei0r_pilo_gradient.xml
   expect "$TOOLS" /usr/bin/pilo-render "$MODULE_TOOL_DIR/PiloGradient.so" /usr/share/man/man1/pilo-render.1.gz
   if { files "$FREI0R"; files "$TOOLS"; } | grep "^$PANEL/" >/dev/null; then fail "the panel is in another package"; fi
 
