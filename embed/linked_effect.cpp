@@ -1,7 +1,10 @@
 #include "linked_effect.h"
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
+
+#include "base/numbers.h"
 
 // The effect's two entry points, linked in.
 extern "C" {
@@ -25,11 +28,34 @@ std::unique_ptr<Host> SetUpLinkedEffect()
     }
 }
 
+namespace {
+
+// The host counts time in 1/600 s ticks of 32 bits.
+constexpr double kClockLimit = std::numeric_limits<A_long>::max() / 600.0;
+
+// A span of seconds in days, hours and minutes ("41 days 10 h 12 min").
+std::string Span(double seconds)
+{
+    if (!(std::fabs(seconds) < 1e15)) return "beyond any timeline";
+    const long long minutes = static_cast<long long>(std::fabs(seconds) / 60);
+    char text[64];
+    std::snprintf(text, sizeof text, "%lld days %lld h %lld min", minutes / 1440, minutes / 60 % 24, minutes % 60);
+    return text;
+}
+
+}  // namespace
+
 double UsableSeconds(double seconds)
 {
-    // The host counts time in 1/600 s ticks of 32 bits.
-    constexpr double kLimit = std::numeric_limits<A_long>::max() / 600.0;
-    return std::isfinite(seconds) && std::fabs(seconds) < kLimit ? seconds : 0.0;
+    return std::isfinite(seconds) && std::fabs(seconds) < kClockLimit ? seconds : 0.0;
+}
+
+std::string BeyondTheHostsClock(double seconds)
+{
+    return "a frame at " + MessageNumber(seconds) + " s (" + Span(seconds) + ") is beyond the " +
+           MessageNumber(kClockLimit) + " s (" + Span(kClockLimit) +
+           ") the host's clock counts, in 1/600 s of 32 bits; such frames render at time 0, where Gradient "
+           "Speed stands still";
 }
 
 }  // namespace pilo::embed

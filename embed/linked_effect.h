@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "core/host.h"
 
@@ -14,5 +15,8 @@ std::unique_ptr<Host> SetUpLinkedEffect();
 // The time the host can hold: `seconds` when finite and within its range, 0 otherwise (a host that has no
 // time for a frame hands over a meaningless one).
 double UsableSeconds(double seconds);
+// What a frame at `seconds` (finite, beyond what UsableSeconds keeps) comes to, for a message: its time, the
+// host's range, and that it renders at time 0.
+std::string BeyondTheHostsClock(double seconds);
 
 }  // namespace pilo::embed

@@ -3,6 +3,7 @@
 #include <link.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -86,6 +87,14 @@ struct PluginInstance {
     // A frame without a time the effect can use renders at time 0; the first one says why, once.
     void WarnOfUnusableTime(double time)
     {
+        // A time beyond the host's clock, as opposed to none: ffmpeg hands a frame without a time stamp
+        // over at the smallest one there is, far below zero.
+        const double seconds = time / units_per_second;
+        if (std::isfinite(seconds) && (seconds > 0 || !from_ffmpeg)) {
+            if (beyond_warned.Claim())
+                std::fprintf(stderr, "pilo_gradient: %s.\n", pilo::embed::BeyondTheHostsClock(seconds).c_str());
+            return;
+        }
         if (!time_warned.Claim()) return;
         if (from_ffmpeg)
             std::fprintf(stderr,
@@ -106,7 +115,7 @@ struct PluginInstance {
     std::once_flag unit_decided;
     double units_per_second = 1.0;
     bool from_ffmpeg = false;
-    FirstReport time_warned;
+    FirstReport time_warned, beyond_warned;
 };
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/numbers.h"
 #include "base/text.h"
 #include "common/params.h"
 #include "interaction/interaction.h"
@@ -72,6 +73,9 @@ int GetImage(mlt_frame frame, uint8_t** image, mlt_image_format* format, int* wi
         const int position = static_cast<int>(mlt_filter_get_position(filter, frame));
         FrameSettings settings = state.SettingsAt(position, clock, profile->width, profile->height);
         settings.seconds = clock.fps > 0 ? position / clock.fps : 0.0;
+        if (embed::UsableSeconds(settings.seconds) != settings.seconds)
+            state.WarnOnce(embed::BeyondTheHostsClock(settings.seconds) + " (frame " + std::to_string(position) +
+                           " of the filter at " + MessageNumber(clock.fps) + " fps)");
 
         std::unique_ptr<embed::FrameRenderer> renderer = state.TakeRenderer();
         renderer->SetLayer(profile->width, profile->height, Ratio(*width, profile->width),
@@ -348,6 +352,12 @@ void FilterState::ReturnRenderer(std::unique_ptr<embed::FrameRenderer> renderer)
 {
     std::lock_guard lock(mutex_);
     idle_.push_back(std::move(renderer));
+}
+
+void FilterState::WarnOnce(const std::string& problem)
+{
+    if (!first_warning_.Claim()) return;
+    mlt_log_warning(MLT_FILTER_SERVICE(filter_), "%s\n", problem.c_str());
 }
 
 void FilterState::ReportOnce(const std::string& problem)

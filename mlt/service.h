@@ -48,8 +48,10 @@ public:
     std::unique_ptr<embed::FrameRenderer> TakeRenderer();
     void ReturnRenderer(std::unique_ptr<embed::FrameRenderer> renderer);
 
-    // Logs `problem` through MLT's log, once per filter.
+    // Logs `problem` through MLT's log, once per filter: an error (a frame passed unchanged), or a warning
+    // (rendered, but not as asked).
     void ReportOnce(const std::string& problem);
+    void WarnOnce(const std::string& problem);
 
 private:
     struct Property {
@@ -88,7 +90,7 @@ private:
     std::mutex mutex_;
     Reading render_;
     std::vector<std::unique_ptr<embed::FrameRenderer>> idle_;
-    FirstReport first_problem_;
+    FirstReport first_problem_, first_warning_;
 
     std::mutex editor_mutex_;
     Reading editor_;

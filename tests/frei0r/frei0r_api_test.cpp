@@ -266,8 +266,12 @@ TEST_F(Frei0rTest, TimeUnitDecidedOncePerInstanceAndAnUnusableTimeSaidOnce)
     const std::string said = testing::internal::GetCapturedStderr();
     p.destruct(seconds);
     p.destruct(milliseconds);
+    // Once for a time that is none, once for a time past the host's clock.
     EXPECT_EQ(said, "pilo_gradient: the host handed over nan as the frame's time, which the effect cannot use; such "
-                    "frames render at time 0.\n");
+                    "frames render at time 0.\n"
+                    "pilo_gradient: a frame at 1e+300 s (beyond any timeline) is beyond the 3579139.412 s (41 days "
+                    "10 h 12 min) the host's clock counts, in 1/600 s of 32 bits; such frames render at time 0, "
+                    "where Gradient Speed stands still.\n");
 }
 
 // Frames of several instances rendered at once on several threads equal the frames each renders alone.

@@ -97,6 +97,17 @@ ffmpeg-realigned)
   done
   idiff -fail 0 -warn 0 padded-0000.png padded-0002.png >/dev/null && fail "the padded gradient did not move"
   echo "720x576: the missing time said once; padded to 768 the frames keep their time"
+  # A time stamp beyond the host's clock (46 days) on a frame 64 wide: said once as that, not as a missing
+  # time, and rendered at time 0.
+  ffmpeg -hide_banner -loglevel error -nostdin -f lavfi -i color=c=0x336699:s=64x36:r=25:d=0.12,format=rgba \
+    -vf "setpts=PTS+4000000/TB,$filter" -start_number 0 late-%04d.png 2>late.log
+  cat late.log >&2
+  [[ $(grep -c 'pilo_gradient: a frame at 4000000 s (46 days 7 h 6 min) is beyond the' late.log) == 1 ]] ||
+    fail "a time beyond the host's clock, yet not said once"
+  grep -q 'handed over no time' late.log && fail "a time beyond the host's clock said to be none"
+  render 64x36 pilo-late.png "$n"
+  same late-0002.png pilo-late.png "a frame beyond the host's clock"
+  echo "46 days in: said once, rendered at time 0"
   ;;
 time-units)
   # One frame at half a second, asked for as each caller says it: ffmpeg's library and a program named

@@ -231,6 +231,25 @@ struct ControlsCase {
     std::vector<std::pair<const char*, const char*>> states;  // property: "shown", "greyed" or "hidden"
 };
 
+// Past the host's clock (32-bit ticks of 1/600 s: 41 days at any frame rate) a frame renders at time 0,
+// and the log says so once.
+TEST_F(MltFilter, AFrameBeyondTheHostsClockRendersAtTimeZeroAndSaysSo)
+{
+    Set("Gradient Speed", "0.7");
+    Set("Repeat Mode", "Mirror");
+    const std::vector<uint32_t> at_zero = Frame(0);
+    ASSERT_NE(Frame(25), at_zero);
+    const int late = 25 * 86400 * 42;
+    EXPECT_EQ(Frame(late), at_zero);
+    EXPECT_EQ(Frame(late + 1), at_zero);
+    const std::vector<std::string> log = TakeLog();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(Mentions(log, "a frame at 3628800 s (42 days 0 h 0 min) is beyond the 3579139.412 s (41 days 10 h 12 "
+                            "min) the host's clock counts"),
+              1u)
+        << log[0];
+}
+
 // A property named as a control but for case, blanks or a letter or two is ignored, as before, and named
 // once per filter with the control it resembles; other properties are MLT's and the editors' own.
 TEST_F(MltFilter, AMisspeltPropertyIsNamedOnce)
