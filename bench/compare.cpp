@@ -422,6 +422,18 @@ void ReportBuildGradInfo()
         for (char& ch : key) ch = ch == ' ' ? '-' : static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
         costs.push_back({space.text, key, us});
     }
+    // Eight colour stops in OkLCh: seven segments, each planned from its own two colours.
+    ParamFixture f;
+    f.SetPopup(PARAM_INTERPOLATION, INTERP_OKLCH);
+    f.SetColor(PARAM_START_COLOR, 250, 180, 20);
+    f.SetColor(PARAM_END_COLOR, 20, 60, 200);
+    f.SetSlider(PARAM_STOP_COUNT, 8);
+    for (int k = kFirstInnerStop; k <= kLastInnerStop; ++k) {
+        f.SetColor(StopColorParam(k), static_cast<A_u_char>(40 * k), static_cast<A_u_char>(255 - 30 * k), 90);
+        f.SetFloat(StopPositionParam(k), 100.0 * (k - 1) / 7);
+    }
+    costs.push_back({"OkLCh 8", "oklch-8-stops",
+                     MedianMicroseconds([&] { *info = GradInfo{}; }, [&] { BuildGradInfo(&f.in_data, f.params, *info); })});
     PrintFixedCosts("BuildGradInfo", "BUILD", costs);
 }
 
