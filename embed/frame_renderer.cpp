@@ -30,7 +30,32 @@ void ConvertRows(Host& host, A_long height, Convert&& convert) noexcept
     for (A_long y = 0; y < height; ++y) convert(y);
 }
 
+// The world this thread keeps for ScratchLayer between frames. Held by pointer: a world is handed on, never
+// moved (moving one registers it anew, which allocates).
+std::unique_ptr<World>& ThreadsLayer()
+{
+    thread_local std::unique_ptr<World> kept;
+    return kept;
+}
+
 }  // namespace
+
+ScratchLayer::ScratchLayer(A_long width, A_long height)
+{
+    std::unique_ptr<World>& kept = ThreadsLayer();
+    if (kept && kept->width() == width && kept->height() == height) {
+        world_ = std::move(kept);
+        return;
+    }
+    kept.reset();  // a world of another size goes before the new one is made
+    world_ = std::make_unique<World>(width, height, 8);
+}
+
+ScratchLayer::~ScratchLayer()
+{
+    std::unique_ptr<World>& kept = ThreadsLayer();
+    if (!kept) kept = std::move(world_);
+}
 
 FrameRenderer::FrameRenderer(const Host& set_up) : host_(set_up.NewInstance()) {}
 
@@ -45,10 +70,6 @@ void FrameRenderer::SetLayer(A_long width, A_long height, PF_RationalScale downs
     if (frame.width > kMaxExtent || frame.height > kMaxExtent)
         throw std::invalid_argument("a frame of " + std::to_string(frame.width) + "x" +
                                     std::to_string(frame.height) + " cannot be rendered");
-    if (frame.width == frame_width_ && frame.height == frame_height_ && layer_) return;
-    layer_.reset();
-    frame_width_ = frame_height_ = 0;
-    layer_.emplace(frame.width, frame.height, 8);
     frame_width_ = frame.width;
     frame_height_ = frame.height;
 }
@@ -61,9 +82,11 @@ FrameOutcome FrameRenderer::Render(double seconds, const uint32_t* in, uint32_t*
     const size_t width = static_cast<size_t>(frame_width_);
     std::string failure;
     bool out_touched = false;  // the effect was given out to render into
+    std::optional<ScratchLayer> layer;
     try {
-        if (!layer_) throw std::logic_error("no layer size was set");
-        ConvertRows(*host_, frame_height_, [&](A_long y) { RgbaToArgb(in + width * y, layer_->row(y), width); });
+        if (frame_width_ < 1) throw std::logic_error("no layer size was set");
+        layer.emplace(frame_width_, frame_height_);
+        ConvertRows(*host_, frame_height_, [&](A_long y) { RgbaToArgb(in + width * y, (*layer)->row(y), width); });
         host_->SetTime(seconds);
         // The effect renders straight into the caller's frame, which then turns from ARGB to RGBA where it is:
         // one frame's memory less to pass through.
@@ -73,7 +96,7 @@ FrameOutcome FrameRenderer::Render(double seconds, const uint32_t* in, uint32_t*
         options.lend_layer = true;
         options.output_world = &output;
         out_touched = true;
-        const SmartRenderResult result = Renderer(*host_, *layer_, options).SmartWhole();
+        const SmartRenderResult result = Renderer(*host_, **layer, options).SmartWhole();
         outcome.rendered =
             result.pre_render_err == PF_Err_NONE && result.render_err == PF_Err_NONE && result.wrote_output_world;
         if (!outcome.rendered) failure = "the effect could not render the frame";
@@ -89,7 +112,7 @@ FrameOutcome FrameRenderer::Render(double seconds, const uint32_t* in, uint32_t*
     if (outcome.rendered)
         ConvertRows(*host_, frame_height_, [&](A_long y) { ArgbToRgbaInPlace(out + width * y, width); });
     else if (out_touched)  // the frame passes unchanged: back from the layer, which holds it whole (in may be out)
-        ConvertRows(*host_, frame_height_, [&](A_long y) { ArgbToRgba(layer_->row(y), out + width * y, width); });
+        ConvertRows(*host_, frame_height_, [&](A_long y) { ArgbToRgba((*layer)->row(y), out + width * y, width); });
     else if (out != in)
         std::memcpy(out, in, count * 4);
     // The books are a check kept beside the work: without memory for the words, the frame still counts.

@@ -1,6 +1,7 @@
 // Renders RGBA8888 frames through one host instance of the linked-in effect: the layer's size and
-// downsampling, the world it renders from (made again only when the frame size changes), and the smart render
-// from it into the caller's frame. Not shared between threads: a caller renders concurrently with several.
+// downsampling, and the smart render into the caller's frame from a world that the thread rendering shares with
+// every other renderer it runs (ScratchLayer), so that a renderer between frames holds no frame-sized memory,
+// however many filters a program makes. Not shared between threads: a caller renders concurrently with several.
 #pragma once
 
 #include <cstdint>
@@ -43,7 +44,23 @@ public:
 private:
     std::unique_ptr<Host> host_;
     A_long frame_width_ = 0, frame_height_ = 0;
-    std::optional<World> layer_;
+};
+
+// The world a frame is converted into for the effect: one per thread, taken for the frame and given back after
+// it, kept while the next frame on the thread has the same size. A frame rendered on a thread whose world is
+// out (one frame within another) gets one of its own.
+class ScratchLayer {
+public:
+    // Throws std::bad_alloc when the world cannot be made.
+    ScratchLayer(A_long width, A_long height);
+    ~ScratchLayer();
+    ScratchLayer(const ScratchLayer&) = delete;
+    ScratchLayer& operator=(const ScratchLayer&) = delete;
+    World& operator*() { return *world_; }
+    World* operator->() { return &*world_; }
+
+private:
+    std::unique_ptr<World> world_;
 };
 
 }  // namespace pilo::embed

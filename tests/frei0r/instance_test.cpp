@@ -1,11 +1,13 @@
 // One frei0r instance whose allocations fail on demand: a frame it cannot render, whatever fails (the host's
 // own work throwing, the effect refused memory), passes unchanged, the instance says so once, and it renders
-// again as usual once memory is back.
+// again as usual once memory is back. Instances between frames hold no frame-sized memory.
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -131,3 +133,28 @@ TEST(Frei0rInstance, AFrameItCannotRenderPassesUnchangedAndSaysSoOnce)
 }
 
 }  // namespace
+
+// Twenty instances of a 1024x1024 frame, each having rendered a frame on this thread, hold less than two frames
+// more than one instance does: the world a frame is converted into is this thread's, not each instance's.
+TEST(Frei0rInstance, InstancesBetweenFramesHoldNoFrame)
+{
+    constexpr unsigned kSide = 1024;
+    constexpr size_t kFrameBytes = size_t{kSide} * kSide * 4;
+    const std::vector<uint32_t> in = Frame(kSide, kSide);
+    std::vector<uint32_t> out(in.size());
+    const auto in_use = [] {
+        const struct mallinfo2 info = mallinfo2();
+        return info.uordblks + info.hblkhd;
+    };
+    std::vector<std::unique_ptr<Instance>> instances;
+    instances.push_back(std::make_unique<Instance>(TheFrei0rEffect(), kSide, kSide));
+    instances.back()->Update(0.0, in.data(), out.data());
+    const size_t one = in_use();
+    for (int i = 1; i < 20; ++i) {
+        instances.push_back(std::make_unique<Instance>(TheFrei0rEffect(), kSide, kSide));
+        instances.back()->Update(0.04 * i, in.data(), out.data());
+    }
+    const size_t twenty = in_use();
+    EXPECT_LT(twenty, one + 2 * kFrameBytes) << (twenty - one) / 1048576 << " MB more";
+}
+
