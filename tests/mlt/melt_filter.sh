@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The native MLT filter in melt, against pilo-render with the same settings, pixel for pixel.
 #   melt_filter.sh CASE   with MLT_REPOSITORY, MLT_DATA (the build's), PILO_RENDER, PILO_MLT_METADATA set
-# CASE: query | defaults | shapes | places | keyframes | speed | half-size | threads | bad-values | pixel-aspect
+# CASE: query | defaults | shapes | places | keyframes | stops | speed | half-size | threads | bad-values | pixel-aspect
 set -euo pipefail
 CASE="$1"
 HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -108,6 +108,19 @@ keyframes)
     --set 'Gradient Size=191.66666666666666' --set 'Start Color=#757575' --set 'Repeat Mode=Cycle' --time 0.44
   same melt-0012.png pilo-11.png "frame 11, the popup held"
   echo "keyframed frames equal"
+  ;;
+stops)
+  # Colour stops in melt as in pilo-render: a sunset in OkLCh with a hard edge, then keyframed stops.
+  still stops 'Gradient Rotation=90' 'Gradient Size=600' 'Interpolation=OkLCh' 'Stop Count=6' \
+    'Stop 2 Color=#FF7A00' 'Stop 3 Color=#FFD23F' 'Stop 3 Position=40' 'Stop 4 Color=#C2185B' \
+    'Stop 4 Position=40' 'Stop 5 Opacity=30'
+  # Frame 12 lies halfway between keys at 0 and 24: Stop 2 at 40 %, Stop 3 grey.
+  melt_frames 13 "melt-keyed-%04d.png" 'Gradient Rotation=90' 'Stop Count=4' 'Stop 2 Position=0=20;24=60' \
+    'Stop 3 Color=0=#000000;24=#FFFFFF'
+  render pilo-keyed.png --set 'Gradient Rotation=90' --set 'Stop Count=4' --set 'Stop 2 Position=40' \
+    --set 'Stop 3 Color=#808080' --time 0.48
+  same melt-keyed-0013.png pilo-keyed.png "frame 12, stops between their keys"
+  echo "colour stops equal"
   ;;
 speed)
   # Gradient Speed on the filter's clock: its position from its in point over 25 fps.
