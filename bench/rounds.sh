@@ -61,6 +61,11 @@ per_frame() {
   awk -v t="$1" -v n="$2" -v f="$FRAMES" 'BEGIN { printf "%.3f", 1000 * (t - n) / f }'
 }
 
+# below A B: A is below B, or B is empty.
+below() {
+  [[ -z $2 ]] || awk -v a="$1" -v b="$2" 'BEGIN { exit !(a < b) }'
+}
+
 ratio() {
   awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.3f", a / b; else printf "nan" }'
 }
@@ -82,12 +87,8 @@ compare_rounds() {
       read -r wall cpu < <(run_round "$which")
       [[ -n $wall && -n $cpu ]] || { echo "a $which run gave no time" >&2; exit 1; }
       t[$which]="$wall s wall $cpu s CPU"
-      if [[ -z ${least_wall[$which]:-} ]] || awk -v a="$wall" -v b="${least_wall[$which]}" 'BEGIN { exit !(a < b) }'; then
-        least_wall[$which]=$wall
-      fi
-      if [[ -z ${least_cpu[$which]:-} ]] || awk -v a="$cpu" -v b="${least_cpu[$which]}" 'BEGIN { exit !(a < b) }'; then
-        least_cpu[$which]=$cpu
-      fi
+      below "$wall" "${least_wall[$which]:-}" && least_wall[$which]=$wall
+      below "$cpu" "${least_cpu[$which]:-}" && least_cpu[$which]=$cpu
     done
     echo "$label-$name round $((round + 1)): no filter ${t[none]}; $ours ${t[pilo]}; cairogradient" \
       "${t[peer]}${t[other]:+; the other build ${t[other]}}"

@@ -65,7 +65,8 @@ std::vector<double> Numbers(const std::string& text, size_t count, const std::st
         if (slash == std::string::npos) break;
         start = slash + 1;
     }
-    if (numbers.size() != count) Fail(what + ": '" + text + "' is not " + std::to_string(count) + " numbers apart by '/'");
+    if (numbers.size() != count)
+        Fail(what + ": '" + text + "' is not " + std::to_string(count) + " numbers apart by '/'");
     return numbers;
 }
 
@@ -110,7 +111,8 @@ void SetParam(const Plugin& plugin, f0r_instance_t instance, int index, const st
 {
     f0r_param_info_t info{};
     plugin.param_info(&info, index);
-    const std::string what = std::string("parameter ") + std::to_string(index) + " (" + (info.name ? info.name : "?") + ")";
+    const std::string what =
+        std::string("parameter ") + std::to_string(index) + " (" + (info.name ? info.name : "?") + ")";
     switch (info.type) {
     case F0R_PARAM_BOOL: {
         if (text != "y" && text != "n") Fail(what + ": '" + text + "' is neither y nor n");
@@ -172,12 +174,14 @@ int main(int argc, char** argv)
         source[i] = 0xFF000000u | static_cast<uint32_t>((i * 0x9E3779B1u) & 0xFFFFFFu);
 
     f0r_instance_t instance = plugin.construct(width, height);
-    if (!instance) Fail(std::string(argv[1]) + " refused a " + std::to_string(width) + "x" + std::to_string(height) + " frame");
+    if (!instance)
+        Fail(std::string(argv[1]) + " refused a " + std::to_string(width) + "x" + std::to_string(height) + " frame");
     size_t start = 0;
     for (int index = 0; start <= params.size() && !params.empty(); ++index) {
         const size_t bar = params.find('|', start);
         const std::string text = params.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
-        if (index >= info.num_params) Fail("PARAMS holds more values than the plug-in's " + std::to_string(info.num_params) + " parameters");
+        if (index >= info.num_params)
+            Fail("PARAMS holds more values than the plug-in's " + std::to_string(info.num_params) + " parameters");
         if (!text.empty()) SetParam(plugin, instance, index, text);
         if (bar == std::string::npos) break;
         start = bar + 1;
