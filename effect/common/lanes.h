@@ -78,3 +78,67 @@ PILO_PER_PIXEL double Lane0(Lanes2 a) { return _mm_cvtsd_f64(a.v); }
 PILO_PER_PIXEL double Lane1(Lanes2 a) { return _mm_cvtsd_f64(_mm_unpackhi_pd(a.v, a.v)); }
 
 #endif
+
+#if defined(__AVX2__)
+#include <immintrin.h>
+
+// Four doubles side by side in one AVX register, one per pixel: the same operations as Lanes2, lane by lane,
+// for the row workers compiled for processors that have AVX2 (and chosen at run time only on those). Fused
+// multiply-adds stay off there too: the files are built without them.
+#define PILO_HAS_LANES4 1
+
+struct Lanes4 {
+    __m256d v;
+    Lanes4() = default;
+    explicit Lanes4(__m256d value) : v(value) {}
+    Lanes4(double value) : v(_mm256_set1_pd(value)) {}  // NOLINT: a constant in a formula stands for every lane
+};
+
+struct Mask4 {
+    __m256d m;
+};
+
+PILO_PER_PIXEL Lanes4 operator+(Lanes4 a, Lanes4 b) { return Lanes4(_mm256_add_pd(a.v, b.v)); }
+PILO_PER_PIXEL Lanes4 operator-(Lanes4 a, Lanes4 b) { return Lanes4(_mm256_sub_pd(a.v, b.v)); }
+PILO_PER_PIXEL Lanes4 operator*(Lanes4 a, Lanes4 b) { return Lanes4(_mm256_mul_pd(a.v, b.v)); }
+PILO_PER_PIXEL Lanes4 operator/(Lanes4 a, Lanes4 b) { return Lanes4(_mm256_div_pd(a.v, b.v)); }
+PILO_PER_PIXEL Mask4 operator<(Lanes4 a, Lanes4 b) { return {_mm256_cmp_pd(a.v, b.v, _CMP_LT_OS)}; }
+PILO_PER_PIXEL Mask4 operator>(Lanes4 a, Lanes4 b) { return {_mm256_cmp_pd(a.v, b.v, _CMP_GT_OS)}; }
+PILO_PER_PIXEL Mask4 operator<=(Lanes4 a, Lanes4 b) { return {_mm256_cmp_pd(a.v, b.v, _CMP_LE_OS)}; }
+PILO_PER_PIXEL Mask4 operator>=(Lanes4 a, Lanes4 b) { return {_mm256_cmp_pd(a.v, b.v, _CMP_GE_OS)}; }
+PILO_PER_PIXEL Mask4 operator&&(Mask4 a, Mask4 b) { return {_mm256_and_pd(a.m, b.m)}; }
+PILO_PER_PIXEL Mask4 operator||(Mask4 a, Mask4 b) { return {_mm256_or_pd(a.m, b.m)}; }
+
+PILO_PER_PIXEL Lanes4 Abs(Lanes4 a) { return Lanes4(_mm256_andnot_pd(_mm256_set1_pd(-0.0), a.v)); }
+
+PILO_PER_PIXEL bool AllLanes(Mask4 m) { return _mm256_movemask_pd(m.m) == 15; }
+
+PILO_PER_PIXEL Lanes4 Select(Mask4 mask, Lanes4 if_true, Lanes4 if_false)
+{
+    return Lanes4(_mm256_blendv_pd(if_false.v, if_true.v, mask.m));
+}
+
+PILO_PER_PIXEL Lanes4 Clamp01(Lanes4 v)
+{
+    return Select(v < 0.0, 0.0, Select(v > 1.0, 1.0, v));
+}
+
+PILO_PER_PIXEL Lanes4 SqrtSingle(Lanes4 v)
+{
+    const Lanes4 root(_mm256_cvtps_pd(_mm_sqrt_ps(_mm256_cvtpd_ps(v.v))));
+    return Select(v < 1e-300, 0.0, Select(v >= 0x1.ffffffp+127, std::numeric_limits<double>::infinity(), root));
+}
+
+// base[index] for each lane's 32-bit index, in one gather (every lane read: the mask is all ones).
+PILO_PER_PIXEL Lanes4 GatherLanes4(const double* base, __m128i index)
+{
+    const __m256d all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+    return Lanes4(_mm256_mask_i32gather_pd(_mm256_setzero_pd(), base, index, all, 8));
+}
+
+PILO_PER_PIXEL Lanes4 SqrtSingleOfSquares(Lanes4 v)
+{
+    return Lanes4(_mm256_cvtps_pd(_mm_sqrt_ps(_mm256_cvtpd_ps(v.v))));
+}
+
+#endif

@@ -68,6 +68,10 @@ struct GradInfo {
     // beyond the end (t > 1, index 1), computed by the per-pixel functions themselves. 0 otherwise.
     int32_t has_flat_regions;
     FlatRegion8 flat_regions[2];
+
+    // Set by IteratePixels: how many pixels the row workers compute side by side, the widest vector lanes this
+    // processor offers (render/pixel_workers.h). 0 until then, taken as 2.
+    int32_t lanes;
 };
 
 // Straight colour and alpha of one output pixel (V double; Lanes2 for a pixel pair); alpha 0 or less means

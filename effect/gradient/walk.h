@@ -119,6 +119,18 @@ PILO_PER_PIXEL double RampEntry(const GradInfo& info, int i, int k)
     return info.ramp_steps[i][k];
 }
 
+// The position RampIndex truncates, for lanes: pos inside [0, 1023), 1023 from there up, 0 below and for NaN.
+// InRange: pos is known to lie within [0, 1024], where only the top needs holding at 1023.
+template <bool InRange, class V>
+PILO_PER_PIXEL V RampKept(V pos)
+{
+    if constexpr (InRange)
+        return Select(pos < double(RAMP_STEPS - 1), pos, V(double(RAMP_STEPS - 1)));
+    else
+        return Select(pos >= 0.0 && pos < double(RAMP_STEPS - 1), pos,
+                      Select(pos >= double(RAMP_STEPS - 1), V(double(RAMP_STEPS - 1)), V(0.0)));
+}
+
 #if defined(PILO_HAS_LANES2)
 // RampIndex of each lane of a pair: the two indices, and the same as doubles.
 struct RampIndexPair {
@@ -130,12 +142,7 @@ struct RampIndexPair {
 template <bool InRange = false>
 PILO_PER_PIXEL RampIndexPair RampIndex(Lanes2 pos)
 {
-    // As RampIndex: the position truncated inside [0, 1023), 1023 from there up, 0 below and for NaN.
-    const Lanes2 kept =
-        InRange ? Select(pos < double(RAMP_STEPS - 1), pos, double(RAMP_STEPS - 1))
-                : Select(pos >= 0.0 && pos < double(RAMP_STEPS - 1), pos,
-                         Select(pos >= double(RAMP_STEPS - 1), double(RAMP_STEPS - 1), 0.0));
-    const __m128i i = _mm_cvttpd_epi32(kept.v);
+    const __m128i i = _mm_cvttpd_epi32(RampKept<InRange>(pos).v);
     return {_mm_cvtsi128_si32(i), _mm_cvtsi128_si32(_mm_srli_si128(i, 4)), Lanes2(_mm_cvtepi32_pd(i))};
 }
 
@@ -145,6 +152,41 @@ PILO_PER_PIXEL Lanes2 RampEntry(const GradInfo& info, const RampIndexPair& i, in
 }
 
 PILO_PER_PIXEL Lanes2 RampIndexValue(const RampIndexPair& i)
+{
+    return i.value;
+}
+#endif
+
+#if defined(PILO_HAS_LANES4)
+// RampIndex of each of four lanes, as the pair's.
+struct RampIndexQuad {
+    __m128i lanes;
+    Lanes4 value;
+};
+
+template <bool InRange = false>
+PILO_PER_PIXEL RampIndexQuad RampIndex(Lanes4 pos)
+{
+    const __m128i i = _mm256_cvttpd_epi32(RampKept<InRange>(pos).v);
+    return {i, Lanes4(_mm256_cvtepi32_pd(i))};
+}
+
+// Entry k of each lane's lookup row: the four rows' halves read whole and turned into columns (the compiler
+// reads and turns each half once for the eight entries).
+PILO_PER_PIXEL Lanes4 RampEntry(const GradInfo& info, const RampIndexQuad& i, int k)
+{
+    const int half = k / 4 * 4;
+    const __m256d r0 = _mm256_loadu_pd(&info.ramp_steps[_mm_extract_epi32(i.lanes, 0)][half]);
+    const __m256d r1 = _mm256_loadu_pd(&info.ramp_steps[_mm_extract_epi32(i.lanes, 1)][half]);
+    const __m256d r2 = _mm256_loadu_pd(&info.ramp_steps[_mm_extract_epi32(i.lanes, 2)][half]);
+    const __m256d r3 = _mm256_loadu_pd(&info.ramp_steps[_mm_extract_epi32(i.lanes, 3)][half]);
+    const bool odd = k % 2 != 0;
+    const __m256d low = odd ? _mm256_unpackhi_pd(r0, r1) : _mm256_unpacklo_pd(r0, r1);
+    const __m256d high = odd ? _mm256_unpackhi_pd(r2, r3) : _mm256_unpacklo_pd(r2, r3);
+    return Lanes4(k % 4 < 2 ? _mm256_permute2f128_pd(low, high, 0x20) : _mm256_permute2f128_pd(low, high, 0x31));
+}
+
+PILO_PER_PIXEL Lanes4 RampIndexValue(const RampIndexQuad& i)
 {
     return i.value;
 }

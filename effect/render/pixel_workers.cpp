@@ -6,65 +6,8 @@
 #include <limits>
 
 #include "common/suite_handler.h"
-#include "render/painters.h"
-
-// Every comparison is made in double before a conversion, so NaN and out-of-range values never reach
-// a cast whose result would be undefined.
-
-A_u_char Channel8FromDouble(double v)
-{
-    if (!(v >= 0)) return 0;  // negative or NaN
-    if (v > 1) v = 1;
-    return static_cast<A_u_char>(v * 255.0 + 0.5);
-}
-
-A_u_char Channel8FromDoubleDithered(double v, double n)
-{
-    double s = v * 255.0 + n;
-    if (!(s >= 0)) return 0;
-    if (s > 255) s = 255;
-    return static_cast<A_u_char>(s);
-}
-
-A_u_short Channel16FromDouble(double v)
-{
-    if (!(v >= 0)) return 0;
-    if (v > 1) v = 1;
-    return static_cast<A_u_short>(v * 32768.0 + 0.5);
-}
-
-PF_FpShort ChannelFloatFromDouble(double v)
-{
-    // Round to nearest; past the largest float that rounding gives infinity (halfway rounds up, as
-    // the largest float's significand is odd).
-    constexpr double overflow = 340282356779733661637539395458142568448.0;  // 2^128 - 2^103
-    if (std::fabs(v) <= FLT_MAX) return static_cast<PF_FpShort>(v);  // every value a render makes
-    if (std::isnan(v)) return std::numeric_limits<PF_FpShort>::quiet_NaN();
-    if (v >= overflow) return std::numeric_limits<PF_FpShort>::infinity();
-    if (v <= -overflow) return -std::numeric_limits<PF_FpShort>::infinity();
-    if (v > FLT_MAX) return FLT_MAX;
-    if (v < -FLT_MAX) return -FLT_MAX;
-    return static_cast<PF_FpShort>(v);
-}
-
-void PrepareFlatRegions8(GradInfo& info)
-{
-    info.has_flat_regions = 0;
-    if (info.dither) return;
-    // The ends depend on the shape, the tables on the compositing alone: each is instantiated once.
-    FlatEnds ends{};
-    const bool flat_ends = WithShapeAndRepeat(info.shape, info.repeat, [&]<int Shape, int Repeat>() {
-        if constexpr (HasFlatEnds(Shape, Repeat)) ends = FlatEndsOf<Shape, Repeat>(info);
-        return HasFlatEnds(Shape, Repeat);
-    });
-    if (!flat_ends) return;
-    WithComposite(info, [&]<int Group, int Op>() {
-        if constexpr (HasFlatRegionTables(Group)) {
-            FillFlatRegions<Group, Op>(info, ends);
-            info.has_flat_regions = 1;
-        }
-    });
-}
+#include "gradient/shape_field.h"
+#include "render/shape_workers.h"
 
 namespace {
 
@@ -84,8 +27,9 @@ PF_PixelFormat OutputPixelFormat(const SPBasicSuite* basic, const PF_LayerDef* d
 }
 
 // Rows one call of a row worker paints in an output of rows rows: blocks of 8 to 32, as large as leaves at
-// least 32 calls for the host's threads to share. A Linear gradient across the rows computes the first row of a
-// block and keeps most of it in the rows below (FillRows), so larger blocks compute fewer rows.
+// least 32 calls for the host's threads to share. A Linear gradient across the rows computes its gradient
+// colours once per block where the block's rows share their positions (FillRows), so larger blocks compute
+// fewer.
 A_long RowsPerCall(A_long rows)
 {
     return std::clamp<A_long>(rows / 32 / 8 * 8, 8, 32);
@@ -107,13 +51,32 @@ const PF_Iterate8Suite2* DeepRowsSuite(AEGP_SuiteHandler& suites, const GradInfo
     return rows && rows->iterate_generic ? rows : nullptr;
 }
 
-// The worker instances for info's shape, repeat mode and compositing.
+// The worker instances for info's shape, repeat mode and compositing, the row workers in info's lanes.
 ShapeWorkers WorkersOf(const GradInfo& info)
 {
-    return WithShape(info.shape, [&]<int Shape>() { return WorkersOfShape<Shape>(info); });
+    ShapeWorkers workers = WithShape(info.shape, [&]<int Shape>() { return WorkersOfShape<Shape>(info); });
+#if defined(PILO_LANES4_WORKERS)
+    if (info.lanes == 4) {
+        const int shape = ShapeOf(info.shape);
+        const RowWorkers wide = shape == GEOMETRY_LINEAR    ? Lanes4RowWorkersLinear(info)
+                                : shape == GEOMETRY_ELLIPSE ? Lanes4RowWorkersEllipse(info)
+                                                            : RowWorkers{};
+        if (wide.row8) workers.rows = wide;
+    }
+#endif
+    return workers;
 }
 
 }  // namespace
+
+int32_t WidestLanes()
+{
+#if defined(PILO_LANES4_WORKERS)
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2")) return 4;
+#endif
+    return 2;
+}
 
 PF_IteratePixel8Func PixelWorker8(const GradInfo& info)
 {
@@ -132,17 +95,17 @@ PF_IteratePixelFloatFunc PixelWorkerFloat(const GradInfo& info)
 
 PF_IterateGenericFunc RowWorker8(const GradInfo& info)
 {
-    return WorkersOf(info).row8;
+    return WorkersOf(info).rows.row8;
 }
 
 PF_IterateGenericFunc RowWorker16(const GradInfo& info)
 {
-    return WorkersOf(info).row16;
+    return WorkersOf(info).rows.row16;
 }
 
 PF_IterateGenericFunc RowWorkerFloat(const GradInfo& info)
 {
-    return WorkersOf(info).row_float;
+    return WorkersOf(info).rows.row_float;
 }
 
 PF_Err IteratePixels(PF_InData* in_data, GradInfo& info, PF_LayerDef* src, PF_LayerDef* dst)
@@ -150,6 +113,7 @@ PF_Err IteratePixels(PF_InData* in_data, GradInfo& info, PF_LayerDef* src, PF_La
     AEGP_SuiteHandler suites(in_data->pica_basicP);
     const A_long rows_count = dst ? dst->height : 0;
     const PF_PixelFormat format = OutputPixelFormat(in_data->pica_basicP, dst);
+    info.lanes = WidestLanes();
     if (format == PF_PixelFormat_ARGB64 || format == PF_PixelFormat_ARGB128)
         info.has_flat_regions = 0;
     else

@@ -1,4 +1,4 @@
 // The workers of Angular renders.
-#include "render/painters.h"
+#include "render/workers.h"
 
 template ShapeWorkers WorkersOfShape<GEOMETRY_ANGULAR>(const GradInfo& info);

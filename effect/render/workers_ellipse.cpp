@@ -1,4 +1,4 @@
 // The workers of Ellipse renders.
-#include "render/painters.h"
+#include "render/workers.h"
 
 template ShapeWorkers WorkersOfShape<GEOMETRY_ELLIPSE>(const GradInfo& info);

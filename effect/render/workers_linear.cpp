@@ -1,4 +1,4 @@
 // The workers of Linear renders.
-#include "render/painters.h"
+#include "render/workers.h"
 
 template ShapeWorkers WorkersOfShape<GEOMETRY_LINEAR>(const GradInfo& info);

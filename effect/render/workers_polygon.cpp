@@ -1,4 +1,4 @@
 // The workers of Polygon renders.
-#include "render/painters.h"
+#include "render/workers.h"
 
 template ShapeWorkers WorkersOfShape<GEOMETRY_POLYGON>(const GradInfo& info);

@@ -1,4 +1,4 @@
 // The workers of Rectangle renders.
-#include "render/painters.h"
+#include "render/workers.h"
 
 template ShapeWorkers WorkersOfShape<GEOMETRY_RECTANGLE>(const GradInfo& info);

@@ -1,4 +1,5 @@
-// The row workers against the pixel workers, pixel for pixel: every depth, widths across and beyond every run
+// The row workers against the pixel workers, pixel for pixel: every width of vector lanes the processor has,
+// every depth, widths across and beyond every run
 // of columns, blocks of rows full and short, tiles at odd places in the layer, every shape, repeat mode,
 // falloff and compositing group, dither on and off, over sources whose rows repeat and sources whose every
 // pixel differs. The output starts as garbage, so a pixel a row worker leaves unpainted shows too.
@@ -144,15 +145,28 @@ template <class Pixel>
     return ::testing::AssertionSuccess();
 }
 
-// RowsMatchPixels at every depth and from every kind of source (dither applies at 8 bits alone).
-void ExpectRowsMatchPixelsEverywhere(const GradInfo& info, const Tile& tile)
+// Every width of vector lanes this processor has.
+std::vector<int32_t> LaneWidths()
 {
-    for (Source source : {Source::kRowsRepeat, Source::kRowsDiffer, Source::kIteratorInput}) {
-        SCOPED_TRACE("source " + std::to_string(static_cast<int>(source)));
-        EXPECT_TRUE(RowsMatchPixels<PF_Pixel>(info, tile, source));
-        if (info.dither) continue;
-        EXPECT_TRUE(RowsMatchPixels<PF_Pixel16>(info, tile, source));
-        EXPECT_TRUE(RowsMatchPixels<PF_PixelFloat>(info, tile, source));
+    std::vector<int32_t> widths{2};
+    if (WidestLanes() == 4) widths.push_back(4);
+    return widths;
+}
+
+// RowsMatchPixels in every width of lanes, at every depth and from every kind of source (dither applies at 8
+// bits alone).
+void ExpectRowsMatchPixelsEverywhere(const GradInfo& layer_info, const Tile& tile)
+{
+    auto info = std::make_unique<GradInfo>(layer_info);
+    for (int32_t lanes : LaneWidths()) {
+        info->lanes = lanes;
+        for (Source source : {Source::kRowsRepeat, Source::kRowsDiffer, Source::kIteratorInput}) {
+            SCOPED_TRACE("lanes " + std::to_string(lanes) + ", source " + std::to_string(static_cast<int>(source)));
+            EXPECT_TRUE(RowsMatchPixels<PF_Pixel>(*info, tile, source));
+            if (info->dither) continue;
+            EXPECT_TRUE(RowsMatchPixels<PF_Pixel16>(*info, tile, source));
+            EXPECT_TRUE(RowsMatchPixels<PF_PixelFloat>(*info, tile, source));
+        }
     }
 }
 

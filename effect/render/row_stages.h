@@ -1,0 +1,362 @@
+// How a row worker paints: a run of columns at a time, in two stages. Stage 1 fills a gradient run with each
+// column's gradient colour and alpha; stage 2 composites that run over the source run into the output. Where a
+// Linear gradient gives every column the same position in all rows of a block, stage 1 runs once for the block
+// and stage 2 on every row. V is the widest lanes the render uses (lane_io.h); every pixel gets exactly the
+// bits of the one-pixel path (painters.h).
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "render/lane_io.h"
+#include "render/painters.h"
+#include "render/row_task.h"
+
+// Columns per run: the stage buffers of one run stay in the first-level cache.
+constexpr A_long RUN_COLUMNS = 64;
+
+// Stage 1's result for one run: each column's position t and gradient colour.
+struct GradientRun {
+    alignas(32) double t[RUN_COLUMNS];
+    alignas(32) double red[RUN_COLUMNS];
+    alignas(32) double green[RUN_COLUMNS];
+    alignas(32) double blue[RUN_COLUMNS];
+    alignas(32) double alpha[RUN_COLUMNS];
+};
+
+template <class V>
+PILO_PER_PIXEL void StoreGradient(const GradientColorIn<V>& g, A_long k, GradientRun& run)
+{
+    StoreLanes(g.red, run.red + k);
+    StoreLanes(g.green, run.green + k);
+    StoreLanes(g.blue, run.blue + k);
+    StoreLanes(g.alpha, run.alpha + k);
+}
+
+template <class V>
+PILO_PER_PIXEL GradientColorIn<V> LoadGradient(const GradientRun& run, A_long k)
+{
+    return {LoadLanes<V>(run.red + k), LoadLanes<V>(run.green + k), LoadLanes<V>(run.blue + k),
+            LoadLanes<V>(run.alpha + k)};
+}
+
+// Whether a render's gradient colour follows from its position t alone: the sample's rate is read only to
+// smooth a jump, and a Linear gradient's rate is the same everywhere (LinearField).
+constexpr bool ColourFollowsT(int shape, int repeat)
+{
+    return shape == GEOMETRY_LINEAR || !HasJumps(shape, repeat);
+}
+
+// Whether lanes compute a render's gradient colour from t: Constant repeat, no jump.
+constexpr bool HasLaneColour(int shape, int repeat)
+{
+    return repeat == REPEAT_CONSTANT && !HasJumps(shape, repeat);
+}
+
+// The colours beyond either end of a render whose ends are flat; nothing read elsewhere.
+template <int Shape, int Repeat>
+PILO_PER_PIXEL FlatEnds FlatEndsIfAny(const GradInfo& info)
+{
+    if constexpr (HasFlatEnds(Shape, Repeat))
+        return FlatEndsOf<Shape, Repeat>(info);
+    else
+        return FlatEnds{};
+}
+
+// The gradient colour at position t of a render whose colour follows from t. Beyond the ends of a render
+// whose ends are flat, the end colour (ends: FlatEndsIfAny, the same bits); in lanes, where every lane lies
+// within [0, 1], the steps that change nothing there are skipped (the same bits).
+template <int Shape, int Repeat, class V>
+PILO_PER_PIXEL GradientColorIn<V> GradientColorOfT(V t, const FlatEnds& ends, const GradInfo& info)
+{
+    static_assert(ColourFollowsT(Shape, Repeat));
+    const ShapeSampleIn<V> sample{t, V(info.inv_size)};
+    if constexpr (LANES<V> > 1) {
+        if (AllLanes(t >= 0.0 && t <= 1.0)) return GradientColorOfSample<Shape, Repeat, true>(sample, info);
+    }
+    if constexpr (HasFlatEnds(Shape, Repeat)) {
+        const auto below = t < 0.0;
+        if (AllLanes(below || t > 1.0)) {
+            const auto end = [&](double b, double a) { return Select(below, V(b), V(a)); };
+            return {end(ends.below.red, ends.above.red), end(ends.below.green, ends.above.green),
+                    end(ends.below.blue, ends.above.blue), end(ends.below.alpha, ends.above.alpha)};
+        }
+    }
+    return GradientColorOfSample<Shape, Repeat>(sample, info);
+}
+
+// Stage 1, positions: t of columns x0 up to x0 + n of a row (its terms: place_row) into t.
+template <class V, int Shape>
+PILO_PER_PIXEL void FillPositions(const GradInfo& info, A_long x0, A_long n, const PixelRow& place_row, double* t)
+{
+    A_long k = 0;
+    if constexpr (LANES<V> > 1 && HasPairField(Shape)) {
+        for (; k + LANES<V> <= n; k += LANES<V>)
+            StoreLanes(ShapeFieldAt<Shape>(ColumnsFrom<V>(x0 + k), place_row, info).t, t + k);
+    }
+    for (; k < n; ++k) t[k] = ShapeFieldAt<Shape>(static_cast<double>(x0 + k), place_row, info).t;
+}
+
+// Stage 1, colours, for the lanes of positions t from column k: where stage 2 paints the pixels beyond the
+// ends from tables (tables_beyond_ends: StoredFlat), lanes that all lie there are left unwritten.
+template <int Shape, int Repeat, class V>
+PILO_PER_PIXEL void FillColoursAt(const GradInfo& info, const FlatEnds& ends, bool tables_beyond_ends, V t, A_long k,
+                                  GradientRun& run)
+{
+    if constexpr (HasFlatEnds(Shape, Repeat)) {
+        if (tables_beyond_ends && AllLanes(t < 0.0 || t > 1.0)) return;
+    }
+    StoreGradient(GradientColorOfT<Shape, Repeat>(t, ends, info), k, run);
+}
+
+// Stage 1, colours: the gradient colours of the n positions in run.t.
+template <class V, int Shape, int Repeat>
+PILO_PER_PIXEL void FillColours(const GradInfo& info, const FlatEnds& ends, bool tables_beyond_ends, A_long n,
+                                GradientRun& run)
+{
+    A_long k = 0;
+    if constexpr (LANES<V> > 1 && HasLaneColour(Shape, Repeat)) {
+        for (; k + LANES<V> <= n; k += LANES<V>)
+            FillColoursAt<Shape, Repeat>(info, ends, tables_beyond_ends, LoadLanes<V>(run.t + k), k, run);
+    }
+    for (; k < n; ++k) FillColoursAt<Shape, Repeat>(info, ends, tables_beyond_ends, run.t[k], k, run);
+}
+
+// Stage 1 for columns x0 up to x0 + n of a row: positions, then colours, each in a pass of its own (the
+// processor overlaps the long chains of many positions, an Ellipse's square root and division, in a short
+// loop); a shape whose colour needs more than t (the rate of a jump's smoothing) column by column from its
+// whole sample.
+template <class V, int Shape, int Repeat>
+PILO_PER_PIXEL void FillGradientRun(const GradInfo& info, const FlatEnds& ends, bool tables_beyond_ends, A_long x0,
+                                    A_long n, const PixelRow& place_row, GradientRun& run)
+{
+    if constexpr (ColourFollowsT(Shape, Repeat)) {
+        FillPositions<V, Shape>(info, x0, n, place_row, run.t);
+        FillColours<V, Shape, Repeat>(info, ends, tables_beyond_ends, n, run);
+    } else {
+        for (A_long k = 0; k < n; ++k) {
+            const ShapeSample sample = ShapeFieldAt<Shape>(static_cast<double>(x0 + k), place_row, info);
+            StoreGradient(GradientColorOfSample<Shape, Repeat>(sample, info), k, run);
+        }
+    }
+}
+
+// Stage 2 for LANES<V> pixels from column k of the run: a separable blend, undithered.
+template <class Traits, class V, int Op>
+PILO_PER_PIXEL void CompositeLanes(const GradInfo& info, const GradientRun& run, A_long k,
+                                   const typename Traits::Pixel* in, typename Traits::Pixel* out)
+{
+    const ComputedPixelIn<V> s = SourceLanes<Traits, V>(in + k);
+    const ComputedPixelIn<V> c =
+        CompositeOf<COMPOSITE_SEPARABLE, Op>(s.red, s.green, s.blue, s.alpha, LoadGradient<V>(run, k), 0, 0, info);
+    StoreLanesAt<Traits>(ShownLanes(c), out + k);
+}
+
+// Stage 2: the run's n gradient colours composited over source pixels in into out, for columns x0 up to x0 + n
+// of row y. In lanes where the blend is separable and the output undithered, else pixel by pixel. At 8 bits,
+// lanes beyond an end of a render with flat-region tables (FlatRegions) take the tables pixel by pixel.
+template <class Traits, class V, int Group, int Op, bool FlatRegions>
+PILO_PER_PIXEL void CompositeRun(const GradInfo& info, const GradientRun& run, const typename Traits::Pixel* in,
+                                 A_long x0, A_long n, A_long y, typename Traits::Pixel* out)
+{
+    const auto one_pixel = [&](A_long k) __attribute__((always_inline)) {
+        if constexpr (FlatRegions) {
+            if (StoredFlat<Traits, FlatRegions>(info, run.t[k], in[k], out + k)) return;
+        }
+        CompositePixel<Traits, Group, Op>(info, x0 + k, y, in[k], LoadGradient<double>(run, k), out + k);
+    };
+    A_long k = 0;
+    if constexpr (LANES<V> > 1 && Group == COMPOSITE_SEPARABLE) {
+        if (!(IS_DEPTH_8<Traits> && info.dither)) {
+            for (; k + LANES<V> <= n; k += LANES<V>) {
+                if constexpr (IS_DEPTH_8<Traits> && FlatRegions) {
+                    const V t = LoadLanes<V>(run.t + k);
+                    if (info.has_flat_regions && !AllLanes(t >= 0.0 && t <= 1.0)) {
+                        const auto below = t < 0.0;
+                        if (AllLanes(below || t > 1.0)) {  // every lane in a flat region
+                            for (int lane = 0; lane < LANES<V>; ++lane)
+                                StoreFlat(info.flat_regions[run.t[k + lane] > 1.0 ? 1 : 0], in[k + lane], out + k + lane);
+                        } else {
+                            for (int lane = 0; lane < LANES<V>; ++lane) one_pixel(k + lane);
+                        }
+                        continue;
+                    }
+                }
+                CompositeLanes<Traits, V, Op>(info, run, k, in, out);
+            }
+        }
+    }
+    for (; k < n; ++k) one_pixel(k);
+}
+
+// Whether stage 2 paints the pixels beyond the ends from the flat-region tables (StoredFlat).
+template <class Traits, int Shape, int Repeat, int Group>
+PILO_PER_PIXEL bool TablesBeyondEnds(const GradInfo& info)
+{
+    return IS_DEPTH_8<Traits> && HasFlatRegions(Shape, Repeat, Group) && info.has_flat_regions;
+}
+
+// Rows first up to end of the task's output: the rows one call of a row worker paints.
+struct RowBlock {
+    A_long first, end;
+};
+
+PILO_PER_PIXEL RowBlock RowBlockOf(const RowTask& task, A_long i)
+{
+    const A_long rows = std::max<A_long>(task.rows_per_call, 1);
+    const int64_t first = int64_t{i} * rows;
+    return {static_cast<A_long>(std::min<int64_t>(first, task.dst->height)),
+            static_cast<A_long>(std::min<int64_t>(task.dst->height, first + rows))};
+}
+
+// Row y of the task's source as the row worker reads it: each pixel's input as the iterate suite pairs them
+// (the task's src pixel at the same position), or the workers' own source world's.
+template <class Pixel>
+PILO_PER_PIXEL SourceRow<Pixel> TaskSourceRow(const RowTask& task, A_long y)
+{
+    const GradInfo& info = *task.info;
+    if (info.has_source_world) return SourceRowOf<Pixel>(info, y);
+    if (!task.src || y >= task.src->height) return {nullptr, 0, 0};
+    return {reinterpret_cast<const Pixel*>(static_cast<const std::byte*>(task.src->data) +
+                                           static_cast<std::ptrdiff_t>(task.src->rowbytes) * y),
+            0, std::min(task.src->width, task.dst->width)};
+}
+
+// The source pixels of columns x0 up to x0 + n of a row: where the source row holds them all, the row itself;
+// otherwise copied into local with transparent black where it has none.
+template <class Pixel>
+PILO_PER_PIXEL const Pixel* RunSource(const SourceRow<Pixel>& source, A_long x0, A_long n, Pixel* local)
+{
+    if (x0 >= source.first && x0 + n <= source.end) return source.pixels + (x0 - source.first);
+    for (A_long k = 0; k < n; ++k) local[k] = source.At(x0 + k);
+    return local;
+}
+
+// Asks the processor to fetch columns x0 up to x0 + n of a row (those it has) into its cache.
+template <class Pixel>
+PILO_PER_PIXEL void FetchRun(const SourceRow<Pixel>& row, A_long x0, A_long n)
+{
+    const int64_t first = std::max<int64_t>(x0, row.first);
+    const int64_t end = std::min<int64_t>(int64_t{x0} + n, row.end);
+    if (first >= end) return;
+    const auto* from = reinterpret_cast<const char*>(row.pixels + (first - row.first));
+    const auto* to = reinterpret_cast<const char*>(row.pixels + (end - row.first));
+    for (const char* p = from; p < to; p += 64) __builtin_prefetch(p);
+    __builtin_prefetch(to - 1);
+}
+
+template <class Pixel>
+PILO_PER_PIXEL Pixel* OutputRow(const RowTask& task, A_long y)
+{
+    return reinterpret_cast<Pixel*>(static_cast<std::byte*>(task.dst->data) +
+                                    static_cast<std::ptrdiff_t>(task.dst->rowbytes) * y);
+}
+
+// Stage 2 of one run of row y, then the run copied to the output: stage 2 paints into a buffer of the stack,
+// which no store into the world's bytes could alias, so that what it reads from info stays in registers.
+template <class Traits, class V, int Group, int Op, bool FlatRegions>
+PILO_PER_PIXEL void PaintRun(const RowTask& task, const GradientRun& gradient, A_long x0, A_long n, A_long y)
+{
+    using Pixel = typename Traits::Pixel;
+    Pixel local[RUN_COLUMNS];  // the run's source pixels where the source row holds only some
+    Pixel out[RUN_COLUMNS];
+    const Pixel* in = RunSource(TaskSourceRow<Pixel>(task, y), x0, n, local);
+    CompositeRun<Traits, V, Group, Op, FlatRegions>(*task.info, gradient, in, x0, n, y, out);
+    if (n == RUN_COLUMNS)
+        std::memcpy(OutputRow<Pixel>(task, y) + x0, out, sizeof out);  // a copy of known size, without a call
+    else
+        std::memcpy(OutputRow<Pixel>(task, y) + x0, out, sizeof(Pixel) * static_cast<size_t>(n));
+}
+
+// The block row by row, each run of each row through both stages.
+template <class Traits, class V, int Shape, int Repeat, int Group, int Op>
+void PaintRowByRow(const RowTask& task, RowBlock block)
+{
+    const GradInfo& info = *task.info;
+    const FlatEnds ends = FlatEndsIfAny<Shape, Repeat>(info);
+    const bool tables_beyond_ends = TablesBeyondEnds<Traits, Shape, Repeat, Group>(info);
+    GradientRun gradient;
+    for (A_long y = block.first; y < block.end; ++y) {
+        const PixelRow place_row = PixelRowOf(y, info);
+        for (A_long x0 = 0; x0 < task.dst->width; x0 += RUN_COLUMNS) {
+            const A_long n = std::min(RUN_COLUMNS, task.dst->width - x0);
+            FillGradientRun<V, Shape, Repeat>(info, ends, tables_beyond_ends, x0, n, place_row, gradient);
+            PaintRun<Traits, V, Group, Op, HasFlatRegions(Shape, Repeat, Group)>(task, gradient, x0, n, y);
+        }
+    }
+}
+
+// Whether each of n columns has one position, a number other than zero, in a block's first and last rows
+// (first_t, last_t). A Linear t is monotonic in the row (PixelRowOf, AxisCoordinate, LinearField: each step
+// one rounded, monotonic operation), so it is then the same number in every row between; zero is left out as
+// its sign could differ between, not a number as it equals nothing.
+PILO_PER_PIXEL bool OneTInRows(const double* first_t, const double* last_t, A_long n)
+{
+    bool one = true;
+    for (A_long k = 0; k < n; ++k) {
+        uint64_t first, last;
+        std::memcpy(&first, first_t + k, sizeof first);
+        std::memcpy(&last, last_t + k, sizeof last);
+        one &= (first == last) & (first_t[k] == first_t[k]) & (first_t[k] != 0.0);
+    }
+    return one;
+}
+
+// Whether a Linear gradient runs across the rows, so nearly that its positions may well be the same in all
+// rows of a block: where they prove to be (OneTInRows), stage 1 runs once per block. Only a guess at what pays.
+PILO_PER_PIXEL bool RowsMayShareT(const GradInfo& info)
+{
+    return std::fabs(info.cos_angle * info.inv_size) < 0x1p-50;
+}
+
+// The block a run of columns at a time, row under row: stage 1 once for the run where its positions are the
+// same in all the block's rows, else on every row.
+template <class Traits, class V, int Shape, int Repeat, int Group, int Op>
+void PaintRunByRun(const RowTask& task, RowBlock block)
+{
+    using Pixel = typename Traits::Pixel;
+    constexpr A_long kFetchAhead = 4;  // rows; going down a column of runs the processor does not fetch by itself
+    const GradInfo& info = *task.info;
+    const FlatEnds ends = FlatEndsIfAny<Shape, Repeat>(info);
+    const bool tables_beyond_ends = TablesBeyondEnds<Traits, Shape, Repeat, Group>(info);
+    GradientRun gradient;
+    alignas(32) double last_t[RUN_COLUMNS];
+    for (A_long x0 = 0; x0 < task.dst->width; x0 += RUN_COLUMNS) {
+        const A_long n = std::min(RUN_COLUMNS, task.dst->width - x0);
+        FillPositions<V, Shape>(info, x0, n, PixelRowOf(block.first, info), gradient.t);
+        FillPositions<V, Shape>(info, x0, n, PixelRowOf(block.end - 1, info), last_t);
+        const bool one_t = OneTInRows(gradient.t, last_t, n);
+        if (one_t) FillColours<V, Shape, Repeat>(info, ends, tables_beyond_ends, n, gradient);
+        for (A_long y = block.first; y < block.end; ++y) {
+            if (y + kFetchAhead < block.end) {
+                FetchRun(TaskSourceRow<Pixel>(task, y + kFetchAhead), x0, n);
+                FetchRun(SourceRow<Pixel>{OutputRow<Pixel>(task, y + kFetchAhead), 0, task.dst->width}, x0, n);
+            }
+            if (!one_t) FillGradientRun<V, Shape, Repeat>(info, ends, tables_beyond_ends, x0, n, PixelRowOf(y, info), gradient);
+            PaintRun<Traits, V, Group, Op, HasFlatRegions(Shape, Repeat, Group)>(task, gradient, x0, n, y);
+        }
+    }
+}
+
+// Rows i × rows_per_call up to (i + 1) × rows_per_call of the task's output, every pixel exactly as FillPixel
+// paints it with the iterate suite's input: the task's src pixel at the same position, transparent black
+// beyond src.
+template <class Traits, class V, int Shape, int Repeat, int Group, int Op>
+PF_Err FillRows(void* refcon, A_long, A_long i, A_long)
+{
+    if (!refcon) return PF_Err_NONE;
+    const RowTask& task = *static_cast<const RowTask*>(refcon);
+    const RowBlock block = RowBlockOf(task, i);
+    if (block.first >= block.end) return PF_Err_NONE;
+    if constexpr (Shape == GEOMETRY_LINEAR) {
+        if (RowsMayShareT(*task.info)) {
+            PaintRunByRun<Traits, V, Shape, Repeat, Group, Op>(task, block);
+            return PF_Err_NONE;
+        }
+    }
+    PaintRowByRow<Traits, V, Shape, Repeat, Group, Op>(task, block);
+    return PF_Err_NONE;
+}
