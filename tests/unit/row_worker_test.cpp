@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -54,7 +55,13 @@ Pixel SourceOf(uint32_t h)
         const auto deep = [](unsigned v) { return static_cast<A_u_short>(v * 32768u / 255u); };
         return PF_Pixel16{deep(alpha), deep(byte(0)), deep(byte(1)), deep(byte(2))};
     } else {
-        return PF_PixelFloat{alpha / 255.0f, byte(0) / 255.0f, byte(1) / 255.0f, byte(2) / 255.0f};
+        // Now and then a value beyond 0..1 or no finite number, in one channel or another.
+        constexpr float kOdd[] = {1.5f, -0.25f, std::numeric_limits<float>::infinity(),
+                                  -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()};
+        PF_PixelFloat p{alpha / 255.0f, byte(0) / 255.0f, byte(1) / 255.0f, byte(2) / 255.0f};
+        const unsigned odd = (h >> 5) % 16;
+        if (odd < 5) (&p.alpha)[(h >> 9) % 4] = kOdd[odd];
+        return p;
     }
 }
 
