@@ -8,7 +8,11 @@
 
 namespace pilo {
 
-// `text` without the blanks (spaces and tabs) around it.
+// What counts as a blank around or between the parts of a value: C's white space (space, tab, newline,
+// carriage return, vertical tab, form feed), so that a value typed, pasted or read from a file line reads
+// the same.
+inline constexpr const char* kBlanks = " \t\n\r\v\f";
+// `text` without the blanks around it.
 std::string Trim(const std::string& text);
 
 // `text` in lower case (ASCII letters only).

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <stdexcept>
 
 #include "base/numbers.h"
 #include "base/text.h"
@@ -153,12 +154,13 @@ bool ToEffectValue(const ParamEntry& entry, const Frei0rValue& frei0r, A_long wi
     PF_ParamDef out = value;
     switch (entry.def.param_type) {
     case PF_Param_POPUP: {
-        const auto& choices = entry.choices;
-        const auto found = std::find_if(choices.begin(), choices.end(), [&](const std::string& choice) {
-            return !IsChoiceSeparator(choice) && SameTextIgnoringCase(choice, frei0r.text);
-        });
-        if (found == choices.end()) return false;
-        out.u.pd.value = static_cast<A_long>(found - choices.begin() + 1);
+        // As every host of the effect reads a choice: by its name, whatever the case and the blanks around
+        // it, or by its number in the list.
+        try {
+            out.u.pd.value = ParseParamValue(entry, frei0r.text).u.pd.value;
+        } catch (const std::invalid_argument&) {
+            return false;
+        }
         break;
     }
     case PF_Param_CHECKBOX:

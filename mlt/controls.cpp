@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <cmath>
 #include <climits>
+#include <cstring>
 #include <new>
 #include <stdexcept>
 
@@ -213,7 +214,7 @@ std::string PointText(const std::string& text, A_long width, A_long height)
     std::vector<std::string> parts;
     std::string part;
     for (const char c : text + " ") {
-        if (c == ',' || c == ' ' || c == '\t') {
+        if (c == ',' || (c != '\0' && std::strchr(kBlanks, c))) {
             if (!part.empty()) parts.push_back(part);
             part.clear();
             continue;

@@ -106,6 +106,15 @@ mlt_frame Process(mlt_filter filter, mlt_frame frame)
     return frame;
 }
 
+// A text as a message names it: whole, or when long its start and its length (the reason after it may quote
+// the text again, and a long one once is enough).
+std::string Excerpt(const std::string& text)
+{
+    constexpr size_t kShown = 80;
+    if (text.size() <= 2 * kShown) return text;
+    return text.substr(0, kShown) + "... (" + std::to_string(text.size()) + " characters)";
+}
+
 // Whether `typed` is `name` but for the case of its letters, the blanks around it, or up to two letters
 // added, left out or changed (Levenshtein distance, ignoring case).
 bool NearlyTheSameName(const std::string& typed, const std::string& name)
@@ -237,7 +246,7 @@ void FilterState::Refresh(Reading& reading, Property& property, bool new_layer)
         property.refused = *text;
         if (reading.logs)
             mlt_log_warning(MLT_FILTER_SERVICE(filter_), "%s = \"%s\": %s; the control keeps its value\n",
-                            property.name.c_str(), text->c_str(), e.what());
+                            property.name.c_str(), Excerpt(*text).c_str(), e.what());
     }
 }
 

@@ -169,7 +169,7 @@ PF_ParamDef ParseParamValue(const ParamEntry& entry, const std::string& text)
     switch (entry.def.param_type) {
     case PF_Param_POPUP: {
         for (size_t i = 0; i < entry.choices.size(); ++i) {
-            if (!IsChoiceSeparator(entry.choices[i]) && entry.choices[i] == t) {
+            if (!IsChoiceSeparator(entry.choices[i]) && SameTextIgnoringCase(entry.choices[i], t)) {
                 value.u.pd.value = static_cast<A_long>(i + 1);
                 return value;
             }

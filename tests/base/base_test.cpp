@@ -64,7 +64,8 @@ TEST(TextTest, TrimCaseAndChoices)
 {
     EXPECT_EQ(pilo::Trim(" \t a b\t "), "a b");
     EXPECT_EQ(pilo::Trim(" \t "), "");
-    EXPECT_EQ(pilo::Trim("\nx\n"), "\nx\n");  // only spaces and tabs are blanks
+    EXPECT_EQ(pilo::Trim("\r\n\vx y\f\n"), "x y");  // a line's end is a blank as a tab is
+    EXPECT_EQ(pilo::Trim(std::string("x\0", 2)), std::string("x\0", 2));
     EXPECT_EQ(pilo::Lowercase("Linear RGB"), "linear rgb");
     EXPECT_TRUE(pilo::SameTextIgnoringCase("HSV CW", "hsv cw"));
     EXPECT_FALSE(pilo::SameTextIgnoringCase("HSV CW", "HSV CCW"));

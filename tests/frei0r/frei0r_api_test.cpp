@@ -161,12 +161,16 @@ TEST_F(Frei0rTest, ReadsBackWhatWasSetAndKeepsValuesItCannotTake)
     EXPECT_DOUBLE_EQ(GetDouble(instance, "Gradient Size"), (500.0 - 1) / (2000 - 1));
     EXPECT_DOUBLE_EQ(GetDouble(instance, "Gradient Rotation"), 0.5);
 
-    // A choice reads back as the effect names it; one it does not have leaves it, and says so once.
-    SetText(instance, "Gradient Geometry", "polygon");
-    EXPECT_EQ(GetText(instance, "Gradient Geometry"), "Polygon");
+    // A choice (whatever its case and the blanks around it, or its number) reads back as the effect names it;
+    // one it does not have leaves it, and says so once.
+    for (const auto& [typed, choice] : std::vector<std::pair<const char*, const char*>>{
+             {"ellipse", "Ellipse"}, {" ANGULAR\n", "Angular"}, {"3", "Rectangle"}, {"polygon", "Polygon"}}) {
+        SetText(instance, "Gradient Geometry", typed);
+        EXPECT_EQ(GetText(instance, "Gradient Geometry"), choice) << typed;
+    }
     testing::internal::CaptureStderr();
     for (int twice = 0; twice < 2; ++twice)
-        for (const char* refused : {"Hexagon", "(-", "", "Polygon "}) {
+        for (const char* refused : {"Hexagon", "(-", "", "9"}) {
             SetText(instance, "Gradient Geometry", refused);
             EXPECT_EQ(GetText(instance, "Gradient Geometry"), "Polygon") << refused;
         }

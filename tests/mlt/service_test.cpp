@@ -33,8 +33,13 @@ std::vector<std::string> g_log;
 void Capture(void*, int level, const char* format, va_list args)
 {
     if (level > MLT_LOG_WARNING) return;
-    char text[1024];
-    std::vsnprintf(text, sizeof text, format, args);
+    va_list count;
+    va_copy(count, args);
+    const int length = std::vsnprintf(nullptr, 0, format, count);
+    va_end(count);
+    std::string text(static_cast<size_t>(std::max(length, 0)) + 1, '\0');
+    std::vsnprintf(text.data(), text.size(), format, args);
+    text.pop_back();
     std::lock_guard lock(g_log_mutex);
     g_log.push_back(text);
 }
@@ -142,6 +147,15 @@ TEST_F(MltFilter, ABadValueKeepsTheValueBeforeItAndIsLoggedOnce)
     Set("Gradient Size", "30");
     EXPECT_NE(Frame(4), good);
     EXPECT_TRUE(TakeLog().empty());
+
+    // A long text is named once, by its start, beside the reason that quotes it.
+    const std::string long_text(1 << 20, '7');
+    Set("Gradient Size", long_text.c_str());
+    Frame(5);  // a refusal is logged when a frame reads the values
+    const std::vector<std::string> long_log = TakeLog();
+    ASSERT_EQ(long_log.size(), 1u);
+    EXPECT_LT(long_log[0].size(), long_text.size() + 400);
+    EXPECT_EQ(Mentions(long_log, "Gradient Size = \"" + long_text.substr(0, 80) + "... (1048576 characters)\""), 1u);
 }
 
 TEST_F(MltFilter, AFrameItCannotTakePassesUnchangedAndSaysSoOnce)
