@@ -200,13 +200,30 @@ World ToWorld(const RgbaPixels& pixels, int depth)
     return world;
 }
 
-RgbaPixels Resized(const RgbaPixels& pixels, int width, int height)
+// Parts a resize is made in, one after the other, each reported to the progress function.
+constexpr int kResizeParts = 64;
+
+// Made in bands of rows (of columns, for an image of few rows), so that the caller can show how far a long resize
+// has come: each output pixel is filtered on its own, so the bands make the pixels one call over the whole makes.
+RgbaPixels Resized(const RgbaPixels& pixels, int width, int height, const ResizeProgress& progress)
 {
     OIIO::ImageSpec spec(pixels.width, pixels.height, 4, pixels.format);
     spec.attribute("oiio:UnassociatedAlpha", 1);
     OIIO::ImageBuf source(spec, const_cast<unsigned char*>(pixels.bytes.data()));
-    OIIO::ImageBuf resized = OIIO::ImageBufAlgo::resize(source, "", 0, OIIO::ROI(0, width, 0, height, 0, 1, 0, 4));
-    if (resized.has_error()) throw std::runtime_error("cannot resize the input: " + resized.geterror());
+    OIIO::ImageSpec resized_spec(width, height, 4, pixels.format);
+    resized_spec.attribute("oiio:UnassociatedAlpha", 1);
+    OIIO::ImageBuf resized(resized_spec);
+    const bool by_rows = height >= width || height >= kResizeParts;
+    const int extent = by_rows ? height : width;
+    const int parts = std::min(extent, kResizeParts);
+    for (int part = 0; part < parts; ++part) {
+        const int lo = static_cast<int>(int64_t{extent} * part / parts);
+        const int hi = static_cast<int>(int64_t{extent} * (part + 1) / parts);
+        const OIIO::ROI band = by_rows ? OIIO::ROI(0, width, lo, hi, 0, 1, 0, 4) : OIIO::ROI(lo, hi, 0, height, 0, 1, 0, 4);
+        if (!OIIO::ImageBufAlgo::resize(resized, source, "", 0, band) || resized.has_error())
+            throw std::runtime_error("cannot resize the input: " + resized.geterror());
+        if (progress) progress(part + 1, parts);
+    }
     RgbaPixels out;
     out.width = width;
     out.height = height;
@@ -235,12 +252,13 @@ ImageInfo ReadImageInfo(const std::string& path)
     return {input->spec().width, input->spec().height};
 }
 
-World ReadImage(const std::string& path, int depth, std::optional<std::pair<A_long, A_long>> size)
+World ReadImage(const std::string& path, int depth, std::optional<std::pair<A_long, A_long>> size,
+                const ResizeProgress& progress)
 {
     CheckDepth(depth);
     RgbaPixels pixels = ReadRgba(path);
     if (size && (size->first != pixels.width || size->second != pixels.height))
-        pixels = Resized(pixels, size->first, size->second);
+        pixels = Resized(pixels, size->first, size->second, progress);
     return ToWorld(pixels, depth);
 }
 

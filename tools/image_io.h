@@ -9,6 +9,8 @@
 // scale to full scale with rounding.
 #pragma once
 
+#include <algorithm>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -31,9 +33,21 @@ inline double ImageReadBytes(const ImageInfo& info)
     return static_cast<double>(info.width) * info.height * 4 * sizeof(float);
 }
 
-// Reads an image into a world of `depth`; resized (filtered) to `size` when given and different.
-// Throws std::runtime_error with a readable message when the file cannot be read.
-World ReadImage(const std::string& path, int depth, std::optional<std::pair<A_long, A_long>> size = std::nullopt);
+// Told how many of a resize's parts are done, of how many.
+using ResizeProgress = std::function<void(int done, int parts)>;
+
+// Reads an image into a world of `depth`; resized (filtered) to `size` when given and different, in parts, each
+// reported to `progress`. Throws std::runtime_error with a readable message when the file cannot be read.
+World ReadImage(const std::string& path, int depth, std::optional<std::pair<A_long, A_long>> size = std::nullopt,
+                const ResizeProgress& progress = {});
+
+// Filter taps a resize from `from` to `to` reads, roughly: what its time goes with.
+inline double ResizeWork(const ImageInfo& from, int to_width, int to_height)
+{
+    const double across = std::max(1.0, static_cast<double>(from.width) / to_width);
+    const double down = std::max(1.0, static_cast<double>(from.height) / to_height);
+    return static_cast<double>(to_width) * to_height * across * down;
+}
 
 // How alpha is stored in EXR and TIFF files; PNG is always straight.
 enum class AlphaMode { kFormatDefault, kStraight, kPremultiplied };

@@ -31,15 +31,22 @@ PixelValue ParseFill(const std::string& text)
 
 class ProgressBar {
 public:
-    explicit ProgressBar(long long total) : total_(total), shown_(isatty(STDERR_FILENO) && total > 1) {}
+    // `what` follows the count: "frames", or with `percent` the words after "N %".
+    explicit ProgressBar(long long total, std::string what = "frames", bool percent = false)
+        : total_(total), what_(std::move(what)), percent_(percent), shown_(isatty(STDERR_FILENO) && total > 1)
+    {
+    }
     void Show(long long done)
     {
         if (!shown_) return;
         constexpr long long kWidth = 40;
         const long long filled = total_ ? done * kWidth / total_ : kWidth;
         std::cerr << "\r[" << std::string(static_cast<size_t>(filled), '#')
-                  << std::string(static_cast<size_t>(kWidth - filled), ' ') << "] " << done << "/" << total_
-                  << " frames" << std::flush;
+                  << std::string(static_cast<size_t>(kWidth - filled), ' ') << "] ";
+        if (percent_)
+            std::cerr << done * 100 / total_ << " % " << what_ << std::flush;
+        else
+            std::cerr << done << "/" << total_ << " " << what_ << std::flush;
         if (done == total_) std::cerr << "\n";
     }
     // Ends the bar's line before a message.
@@ -51,6 +58,8 @@ public:
 
 private:
     long long total_;
+    std::string what_;
+    bool percent_;
     bool shown_;
 };
 
@@ -63,7 +72,9 @@ public:
                        "Write the rendered frame: .png (8/16-bit), .exr (32-bit float), .tif (any depth). A frame "
                        "number pattern (frame_%04d.png or frame_####.png) takes the frame's number");
         auto* input = app.add_option("--input", input_, "Layer pixels from an image file; the layer takes its size");
-        app.add_flag("--resize", resize_, "With --input: resize the image to -W/-H")->needs(input);
+        app.add_flag("--resize", resize_,
+                     "With --input: resize the image to -W/-H (a long resize shows its progress on a terminal)")
+            ->needs(input);
         app.add_option("--fill", fill_, "Layer pixels of one colour, '#RRGGBB[AA]'; '#00000000' for a transparent "
                                         "layer")
             ->capture_default_str()
@@ -181,12 +192,27 @@ public:
 
 private:
     static constexpr int kMaxThreads = 256;
+    // Filter taps beyond which a resize takes seconds.
+    static constexpr double kLongResizeWork = 5e7;
 
     std::string FpsText() const { return app_->get_option("--fps")->as<std::string>(); }
 
     World LayerPixels(const LayerSize& size) const
     {
-        if (!input_.empty()) return ReadImage(input_, depth_, std::make_pair(size.width, size.height));
+        if (!input_.empty()) {
+            // A resize that takes long shows how far it has come (a 65535x1 image stretched to 1x65535 takes
+            // minutes); a short one shows nothing.
+            std::optional<ProgressBar> bar;
+            ResizeProgress progress;
+            if (ResizeWork(input_info_, size.width, size.height) > kLongResizeWork)
+                progress = [&](int done, int parts) {
+                    if (!bar)
+                        bar.emplace(parts, "of resizing the input to " + std::to_string(size.width) + "x" +
+                                               std::to_string(size.height), true);
+                    bar->Show(done);
+                };
+            return ReadImage(input_, depth_, std::make_pair(size.width, size.height), progress);
+        }
         World layer(size.width, size.height, depth_);
         layer.Fill(fill_value_);
         return layer;

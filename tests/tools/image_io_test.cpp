@@ -1,6 +1,7 @@
 // Frames through image files: exact both ways, straight alpha, the 16-bit scale mapping.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -8,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <OpenImageIO/imagebuf.h>
+#include <OpenImageIO/imagebufalgo.h>
 #include <OpenImageIO/imageio.h>
 
 #include "image_io.h"
@@ -282,5 +285,48 @@ TEST(ImageIoTest, ChannelsAreTakenForWhatTheFileSaysTheyAre)
         } catch (const std::runtime_error& e) {
             EXPECT_NE(std::string(e.what()).find("has no colour channels"), std::string::npos) << e.what();
         }
+    }
+}
+
+// A resize is made in parts, bands of rows or of columns, so that a long one can show how far it has come: the
+// pixels are those of one resize of the whole, for images stretched either way and shrunk, and every part is
+// reported in order.
+TEST(ImageIoTest, ResizeInPartsEqualsOneResizeOfTheWhole)
+{
+    constexpr int kW = 37, kH = 23;
+    OIIO::ImageSpec spec(kW, kH, 4, OIIO::TypeDesc::FLOAT);
+    spec.attribute("oiio:UnassociatedAlpha", 1);
+    std::vector<float> pixels(static_cast<size_t>(kW) * kH * 4);
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<float>((i * 37 % 101) / 100.0);
+    const std::string source = TempPath("resize_source.tif");
+    {
+        auto out = OIIO::ImageOutput::create(source);
+        ASSERT_TRUE(out && out->open(source, spec) && out->write_image(OIIO::TypeDesc::FLOAT, pixels.data()) &&
+                    out->close());
+    }
+    const OIIO::ImageBuf whole_source(spec, pixels.data());
+    for (const auto& [width, height] : {std::pair{300, 7}, std::pair{5, 200}, std::pair{193, 65}, std::pair{9, 4}}) {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        const OIIO::ImageBuf whole =
+            OIIO::ImageBufAlgo::resize(whole_source, "", 0, OIIO::ROI(0, width, 0, height, 0, 1, 0, 4));
+        const std::string reference = TempPath("resize_reference.tif");
+        OIIO::ImageSpec reference_spec = whole.spec();
+        reference_spec.attribute("oiio:UnassociatedAlpha", 1);
+        std::vector<float> resized(static_cast<size_t>(width) * height * 4);
+        ASSERT_TRUE(whole.get_pixels(OIIO::ROI(0, width, 0, height, 0, 1, 0, 4), OIIO::TypeDesc::FLOAT, resized.data()));
+        {
+            auto out = OIIO::ImageOutput::create(reference);
+            ASSERT_TRUE(out && out->open(reference, reference_spec) &&
+                        out->write_image(OIIO::TypeDesc::FLOAT, resized.data()) && out->close());
+        }
+        int reported = 0, parts = 0;
+        const World in_parts = ReadImage(source, 32, std::make_pair(width, height), [&](int done, int of) {
+            EXPECT_EQ(done, reported + 1);
+            reported = done;
+            parts = of;
+        });
+        EXPECT_TRUE(in_parts.SamePixels(ReadImage(reference, 32)));
+        EXPECT_EQ(reported, parts);
+        EXPECT_EQ(parts, std::min(64, std::max(width, height)));
     }
 }
