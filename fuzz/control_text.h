@@ -11,6 +11,7 @@
 
 #include "base/controls.h"
 #include "base/numbers.h"
+#include "base/text.h"
 #include "common/numeric.h"
 #include "core/param_store.h"
 
@@ -48,7 +49,7 @@ inline std::string OutOfRange(const pilo::ParamEntry& entry, const PF_ParamDef& 
     case PF_Param_POPUP: {
         const A_long v = value.u.pd.value;
         if (v < 1 || v > static_cast<A_long>(entry.choices.size())) return "choice " + std::to_string(v);
-        if (entry.choices[static_cast<size_t>(v - 1)] == "(-") return "a separator chosen";
+        if (pilo::IsChoiceSeparator(entry.choices[static_cast<size_t>(v - 1)])) return "a separator chosen";
         return "";
     }
     case PF_Param_FLOAT_SLIDER: {
