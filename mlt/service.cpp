@@ -302,6 +302,7 @@ void FilterState::Publish(mlt_properties properties)
         if (!editor_host_) editor_host_ = set_up_.NewInstance();
         Host& host = *editor_host_;
         host.SetLayerSize(profile->width, profile->height);
+        host.SetPixelAspect(PixelAspect(profile));
         for (const auto& [index, value] : settings.values) host.params().SetValue(index, value);
         host.SetTime(embed::UsableSeconds(clock.fps > 0 ? position / clock.fps : 0.0));
 

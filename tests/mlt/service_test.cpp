@@ -72,6 +72,8 @@ protected:
         profile_->height = 36;
         profile_->frame_rate_num = 25;
         profile_->frame_rate_den = 1;
+        profile_->sample_aspect_num = 1;  // square pixels unless a test says otherwise
+        profile_->sample_aspect_den = 1;
         filter_ = mlt_factory_filter(profile_, "pilo_gradient", nullptr);
         ASSERT_NE(filter_, nullptr);
         TakeLog();
@@ -336,9 +338,11 @@ TEST_F(MltFilter, ThePublishedOverlayIsTheEffectsAtTheFrameShown)
 {
     const auto effect = pilo::embed::SetUpLinkedEffect();
     ASSERT_NE(effect, nullptr);
-    const auto drawn = [&](const std::vector<std::pair<const char*, const char*>>& values) {
+    const auto drawn = [&](const std::vector<std::pair<const char*, const char*>>& values,
+                           PF_RationalScale pixel_aspect = {1, 1}) {
         auto host = effect->NewInstance();
         host->SetLayerSize(64, 36);
+        host->SetPixelAspect(pixel_aspect);
         for (const auto& [name, text] : values) {
             const int index = host->params().Find(name);
             host->params().SetValue(index, pilo::ParseControlText(host->params().at(index), text, 64, 36, name));
@@ -358,6 +362,13 @@ TEST_F(MltFilter, ThePublishedOverlayIsTheEffectsAtTheFrameShown)
     EXPECT_FALSE(nlohmann::json::parse(at12).at("strokes").empty());
     // Moving a control moves what is drawn.
     Set("Gradient Center", "0=10,10;24=50,10");
+    EXPECT_NE(Published(filter_, "_pilo_overlay"), at12);
+    // On a profile of pixels 2:1 wide the circle is drawn as shown, half as many columns across.
+    profile_->sample_aspect_num = 2;
+    profile_->sample_aspect_den = 1;
+    Set("Gradient Center", "0=10,10;24=50,30");
+    EXPECT_EQ(Published(filter_, "_pilo_overlay"),
+              drawn({{"Gradient Geometry", "Ellipse"}, {"Gradient Size", "19"}, {"Gradient Center", "30,20"}}, {2, 1}));
     EXPECT_NE(Published(filter_, "_pilo_overlay"), at12);
     EXPECT_TRUE(TakeLog().empty());
 }
