@@ -113,7 +113,15 @@ inline PF_ParamType ParamTypeOf(int index)
     case PARAM_DITHER:
     case PARAM_POINTS_LIVE:
         return PF_Param_CHECKBOX;
+    case PARAM_STOPS_TOPIC:
+        return PF_Param_GROUP_START;
+    case PARAM_STOPS_TOPIC_END:
+        return PF_Param_GROUP_END;
+    case PARAM_STOP_COUNT:
+        return PF_Param_SLIDER;
     default:
+        for (int k = kFirstInnerStop; k <= kLastInnerStop; ++k)
+            if (index == StopColorParam(k)) return PF_Param_COLOR;
         return PF_Param_FLOAT_SLIDER;
     }
 }
@@ -133,7 +141,7 @@ inline void FillValue(FuzzedDataProvider& in, int index, PF_ParamDef& def)
         def.u.ad.value = AnyFixed(in, -1000.0, 1000.0);
         break;
     case PF_Param_SLIDER:
-        def.u.sd.value = AnyLong(in, -2, index == PARAM_POINTS ? 70 : 10000);
+        def.u.sd.value = AnyLong(in, -2, index == PARAM_POINTS ? 70 : index == PARAM_STOP_COUNT ? 10 : 10000);
         break;
     case PF_Param_COLOR:
         def.u.cd.value = AnyColor(in);
