@@ -15,11 +15,14 @@ Item {
     property int revision: 0
     // Which rows apply, as the filter publishes it: read anew with every revision.
     property var states: ({})
-    // Every row's label column: as wide as the longest name, within reason.
-    property real labelWidth: 100
+    // Every row's label column: as wide as the longest name where the dock is wide; in Shotcut's narrowest
+    // Filters dock (its default layout, beside the list of filters) it leaves the controls their room and
+    // longer names wrap.
+    property real widestName: 90
+    property real labelWidth: Math.min(widestName, Math.max(90, width - 220))
 
     onRevisionChanged: states = Panel.states()
-    width: 350
+    width: 310
     height: rows.implicitHeight + 16
     Component.onCompleted: {
         // Shotcut's presets drop every property whose name has a blank (most controls' names do): no preset row.
@@ -30,7 +33,7 @@ Item {
             nameMetrics.text = Panel.controls[i].name;
             widest = Math.max(widest, nameMetrics.advanceWidth);
         }
-        labelWidth = Math.min(Math.ceil(widest) + 4, 140);
+        widestName = Math.ceil(widest) + 4;
         revision++;
     }
 
@@ -71,7 +74,7 @@ Item {
         Layout.preferredWidth: panel.labelWidth
         Layout.maximumWidth: panel.labelWidth
         horizontalAlignment: Text.AlignRight
-        elide: Text.ElideRight
+        wrapMode: Text.WordWrap
     }
 
     Component {
@@ -161,30 +164,36 @@ Item {
                 entry: parent.entry
             }
 
-            Shotcut.DoubleSpinBox {
-                id: xSpin
-
+            // x above y: side by side they would not fit the narrowest dock.
+            ColumnLayout {
                 Layout.fillWidth: true
-                Layout.preferredWidth: 40
-                from: -profile.width
-                to: 2 * profile.width
-                decimals: 1
-                stepSize: 1
-                suffix: ' px'
-                onValueModified: write()
-            }
+                spacing: 2
 
-            Shotcut.DoubleSpinBox {
-                id: ySpin
+                Shotcut.DoubleSpinBox {
+                    id: xSpin
 
-                Layout.fillWidth: true
-                Layout.preferredWidth: 40
-                from: -profile.height
-                to: 2 * profile.height
-                decimals: 1
-                stepSize: 1
-                suffix: ' px'
-                onValueModified: write()
+                    Layout.fillWidth: true
+                    prefix: 'X '
+                    from: -profile.width
+                    to: 2 * profile.width
+                    decimals: 1
+                    stepSize: 1
+                    suffix: ' px'
+                    onValueModified: write()
+                }
+
+                Shotcut.DoubleSpinBox {
+                    id: ySpin
+
+                    Layout.fillWidth: true
+                    prefix: 'Y '
+                    from: -profile.height
+                    to: 2 * profile.height
+                    decimals: 1
+                    stepSize: 1
+                    suffix: ' px'
+                    onValueModified: write()
+                }
             }
 
             Shotcut.UndoButton {
