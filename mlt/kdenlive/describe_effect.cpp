@@ -105,14 +105,17 @@ std::string ParameterElements(const EditorControl& c, const std::vector<pilo::ml
         if (c.index == PARAM_CENTER)
             return Parameter(Attr("type", "animatedrect") + Attr("name", c.name) +
                                  Attr("default", PointBox(c.x_percent, c.y_percent)) + Attr("opacity", "false"),
-                             c.name, "The centre of the box is the point; drag the box on the project monitor.");
+                             c.name,
+                             "The centre of the box is the point (its size does nothing); drag the box on the project "
+                             "monitor. Used by Coord Mode Size & Angle.");
         std::string out;
         for (const pilo::mlt::PointAxis& axis : axes) {
             if (axis.index != c.index) continue;
             const bool vertical = axis.vertical;
+            // Kdenlive 22.12 cannot hide a control by another's value: the label says when it counts.
             out += Parameter(Animated(axis.name, vertical ? c.y_percent : c.x_percent, -kMostPercent,
                                       100 + kMostPercent, 1, "%"),
-                             axis.name,
+                             axis.name + " (Two Points)",
                              std::string("Percent of the frame's ") + (vertical ? "height" : "width") + ", from the " +
                                  (vertical ? "top" : "left") + "; used by Coord Mode Two Points.");
         }
