@@ -293,11 +293,20 @@ TEST_F(CoordModeTest, SwapReversesEveryStopInUse)
 {
     // Five stops: Start, Stop 2 .. Stop 4, End; Stop 5, beyond the count, stays as it is.
     Store(PARAM_STOP_COUNT, MakeValue([](ValueOf& d) { d.SetSlider(0, 5); }));
-    const struct {
+    struct StopValues {
         int stop;
         A_u_char red;
         double opacity, position;
-    } before[] = {{2, 10, 90, 20}, {3, 30, 70, 45.5}, {4, 40, 60, 75}, {5, 50, 50, 33}};
+    };
+    const StopValues before[] = {{2, 10, 90, 20}, {3, 30, 70, 45.5}, {4, 40, 60, 75}, {5, 50, 50, 33}};
+    const auto expect_stops = [&](const StopValues(&values)[4]) {
+        for (const StopValues& s : values) {
+            SCOPED_TRACE(s.stop);
+            EXPECT_EQ(Value(StopColorParam(s.stop)).u.cd.value.red, s.red);
+            EXPECT_EQ(Value(StopOpacityParam(s.stop)).u.fs_d.value, s.opacity);
+            EXPECT_EQ(Value(StopPositionParam(s.stop)).u.fs_d.value, s.position);
+        }
+    };
     for (const auto& s : before) {
         Store(StopColorParam(s.stop), ColorValue(255, s.red, 0, 0));
         Store(StopOpacityParam(s.stop), FloatValue(s.opacity));
@@ -318,17 +327,12 @@ TEST_F(CoordModeTest, SwapReversesEveryStopInUse)
     EXPECT_EQ(Value(PARAM_START_COLOR).u.cd.value.red, 255);
     EXPECT_EQ(Value(PARAM_END_COLOR).u.cd.value.red, 1);
     // Stop k takes stop (6 - k)'s colour and opacity at 100 - its position; the middle one is mirrored.
-    const struct {
-        int stop;
-        A_u_char red;
-        double opacity, position;
-    } after[] = {{2, 40, 60, 25}, {3, 30, 70, 54.5}, {4, 10, 90, 80}, {5, 50, 50, 33}};
-    for (const auto& s : after) {
-        SCOPED_TRACE(s.stop);
-        EXPECT_EQ(Value(StopColorParam(s.stop)).u.cd.value.red, s.red);
-        EXPECT_EQ(Value(StopOpacityParam(s.stop)).u.fs_d.value, s.opacity);
-        EXPECT_EQ(Value(StopPositionParam(s.stop)).u.fs_d.value, s.position);
-    }
+    expect_stops({{2, 40, 60, 25}, {3, 30, 70, 54.5}, {4, 10, 90, 80}, {5, 50, 50, 33}});
+
+    // A second swap gives the gradient back as it was.
+    user->Press(PARAM_SWAP);
+    expect_stops(before);
+    EXPECT_EQ(Value(PARAM_START_COLOR).u.cd.value.red, 1);
 }
 
 TEST_F(CoordModeTest, AnAnimatedValueTheEffectChangesBecomesAKeyframeAtTheCurrentTime)

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "gradient/color_space.h"
+#include "ui/ui.h"
 #include "param_fixture.h"
 
 namespace {
@@ -197,6 +198,45 @@ TEST(ColorStopsTest, BeyondTheEndIsEndColorWhereStopsShareItsPosition)
         EXPECT_NEAR(before.red, stop.r / 255.0, 0.01);
         EXPECT_NEAR(before.blue, stop.b / 255.0, 0.01);
         EXPECT_NEAR(before.alpha, 0.8, 0.001);
+    }
+}
+
+// Swap Colors reverses the gradient: the ramp of the swapped stops is the original read backwards, hard edge
+// included (in the spaces whose path from one colour to the other is the path back; the HSV spaces turn one
+// way only).
+TEST(ColorStopsTest, SwappedStopsGiveTheRampReversed)
+{
+    for (const int space : {INTERP_RGB, INTERP_LINEAR_RGB, INTERP_LAB, INTERP_OKLAB}) {
+        SCOPED_TRACE(kSpaceNames[space]);
+        ParamFixture f;
+        f.SetPopup(PARAM_INTERPOLATION, space);
+        f.SetSlider(PARAM_STOP_COUNT, 6);
+        f.SetColor(PARAM_START_COLOR, 250, 40, 10);
+        f.SetFloat(PARAM_START_OPACITY, 80);
+        const struct {
+            Rgb8 color;
+            double opacity, position;
+        } inner[] = {{{20, 90, 240}, 100, 25}, {{255, 255, 0}, 40, 62.5}, {{0, 0, 0}, 100, 62.5}, {{12, 200, 77}, 0, 87.5}};
+        for (int k = kFirstInnerStop; k < 6; ++k) {
+            const auto& stop = inner[k - kFirstInnerStop];
+            f.SetColor(StopColorParam(k), stop.color.r, stop.color.g, stop.color.b);
+            f.SetFloat(StopOpacityParam(k), stop.opacity);
+            f.SetFloat(StopPositionParam(k), stop.position);
+        }
+        const auto before = f.Build();
+        PF_OutData out{};
+        const PF_UserChangedParamExtra swap{PARAM_SWAP};
+        ASSERT_EQ(UserChangedParam(&f.in_data, &out, f.params, &swap), PF_Err_NONE);
+        const auto after = f.Build();
+        for (int i = 0; i <= RAMP_STEPS; ++i) {
+            // The entry at the hard edge (62.5 %, entry 640) takes the stop after the edge, in either direction.
+            if (i == 640) continue;
+            const Entry4 a = EntryOf(*before, i), b = EntryOf(*after, RAMP_STEPS - i);
+            ASSERT_NEAR(a.red, b.red, 1e-9) << i;
+            ASSERT_NEAR(a.green, b.green, 1e-9) << i;
+            ASSERT_NEAR(a.blue, b.blue, 1e-9) << i;
+            ASSERT_NEAR(a.alpha, b.alpha, 1e-12) << i;
+        }
     }
 }
 
