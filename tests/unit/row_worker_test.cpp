@@ -281,3 +281,18 @@ TEST(RowWorkerTest, EveryRenderMatchesThePixelWorker)
                     ExpectRowsMatchPixelsEverywhere(*InfoOf(c), Tile{261, 9, 129, 7, 8});
                 }
 }
+
+// Which Linear gradients are tried for rows that share their positions is only a guess, made from the rate
+// across the rows: a description whose rate says so (inv_size made tiny; a Linear gradient of Constant repeat
+// reads it for nothing else) while every row of a slanted gradient has positions of its own is still painted as
+// pixel by pixel.
+TEST(RowWorkerTest, RowsThatOnlySeemToShareTheirPositionsMatchThePixelWorker)
+{
+    for (int repeat : {REPEAT_CONSTANT, REPEAT_MIRROR}) {
+        const std::unique_ptr<GradInfo> info =
+            InfoOf({GEOMETRY_LINEAR, 33, repeat, FALLOFF_LINEAR, BLEND_MODE_MULTIPLY, false});
+        info->inv_size = repeat == REPEAT_CONSTANT ? 1e-30 : info->inv_size;
+        info->cos_angle = repeat == REPEAT_CONSTANT ? info->cos_angle : 1e-20;
+        ExpectRowsMatchPixelsEverywhere(*info, Tile{261, 17, 3, 5, 8});
+    }
+}
