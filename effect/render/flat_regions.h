@@ -34,7 +34,7 @@ constexpr bool HasFlatRegions(int shape, int repeat, int group)
 
 // The flat region's channels for an 8-bit source pixel; transparent black where its alpha is 0, as the
 // worker makes any pixel whose computed alpha is not above 0.
-PILO_PER_PIXEL void StoreFlat(const FlatRegion8& region, const PF_Pixel& src, PF_Pixel* out)
+PILO_PER_PIXEL void StoreFlatRegion(const FlatRegion8& region, const PF_Pixel& src, PF_Pixel* out)
 {
     if (src.alpha == 0) {
         *out = PF_Pixel{};
@@ -46,13 +46,13 @@ PILO_PER_PIXEL void StoreFlat(const FlatRegion8& region, const PF_Pixel& src, PF
 // At 8 bits, where the render has flat-region tables (FlatRegions: HasFlatRegions of its choices) and position t
 // lies beyond an end, the table's pixel for source pixel src into out; whether it did.
 template <class Traits, bool FlatRegions>
-PILO_PER_PIXEL bool StoredFlat(const GradInfo& info, double t, const typename Traits::Pixel& src,
+PILO_PER_PIXEL bool StoreIfFlatRegion(const GradInfo& info, double t, const typename Traits::Pixel& src,
                                typename Traits::Pixel* out)
 {
     if constexpr (IS_DEPTH_8<Traits> && FlatRegions) {
         // Not-a-number takes the full path.
         if (info.has_flat_regions && (t < 0.0 || t > 1.0)) {
-            StoreFlat(info.flat_regions[t > 1.0 ? 1 : 0], src, out);
+            StoreFlatRegion(info.flat_regions[t > 1.0 ? 1 : 0], src, out);
             return true;
         }
     }

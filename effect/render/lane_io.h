@@ -109,11 +109,13 @@ PILO_PER_PIXEL ComputedPixelIn<V> SourceLanes(const typename Traits::Pixel* in)
         // that is no finite number taken as the nearer end of 0..1 (not-a-number as 0).
         static_assert(sizeof(PF_PixelFloat) == 4 * sizeof(float) && offsetof(PF_PixelFloat, alpha) == 0);
         const auto* from = reinterpret_cast<const float*>(in);
-        __m128 a = _mm_loadu_ps(from), r = _mm_loadu_ps(from + 4), g = _mm_loadu_ps(from + 8), b = _mm_loadu_ps(from + 12);
+        __m128 a = _mm_loadu_ps(from), r = _mm_loadu_ps(from + 4);
+        __m128 g = _mm_loadu_ps(from + 8), b = _mm_loadu_ps(from + 12);
         _MM_TRANSPOSE4_PS(a, r, g, b);  // now one channel each
         const auto channel = [](__m128 c) {
             const Lanes4 v(_mm256_cvtps_pd(c));
-            return Select(Abs(v) < std::numeric_limits<double>::infinity(), v, Select(v > 0.0, Lanes4(1.0), Lanes4(0.0)));
+            const Lanes4 end = Select(v > 0.0, Lanes4(1.0), Lanes4(0.0));
+            return Select(Abs(v) < std::numeric_limits<double>::infinity(), v, end);
         };
         return {channel(r), channel(g), channel(b), channel(a)};
     }
@@ -138,8 +140,9 @@ PILO_PER_PIXEL ComputedPixelIn<V> ShownLanes(const ComputedPixelIn<V>& c)
 // Two 8-bit pixels: each lane exactly as StorePixel8 stores one.
 PILO_PER_PIXEL void StoreLanes8(const ComputedPixelIn<Lanes2>& c, PF_Pixel* out)
 {
-    const __m128i ar = _mm_unpacklo_epi32(Channels8FromDoubles(c.alpha.v), Channels8FromDoubles(c.red.v));  // a0 r0 a1 r1
-    const __m128i gb = _mm_unpacklo_epi32(Channels8FromDoubles(c.green.v), Channels8FromDoubles(c.blue.v));  // g0 b0 g1 b1
+    // a0 r0 a1 r1 and g0 b0 g1 b1
+    const __m128i ar = _mm_unpacklo_epi32(Channels8FromDoubles(c.alpha.v), Channels8FromDoubles(c.red.v));
+    const __m128i gb = _mm_unpacklo_epi32(Channels8FromDoubles(c.green.v), Channels8FromDoubles(c.blue.v));
     const __m128i words = _mm_packs_epi32(_mm_unpacklo_epi64(ar, gb), _mm_unpackhi_epi64(ar, gb));
     _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(words, words));
 }
@@ -149,8 +152,8 @@ PILO_PER_PIXEL bool StoreLanesFloat(const ComputedPixelIn<Lanes2>& c, PF_PixelFl
 {
     const __m128d limit = _mm_set1_pd(FLT_MAX);
     const auto fits = [&](Lanes2 v) { return _mm_cmple_pd(Abs(v).v, limit); };  // false for NaN
-    if (_mm_movemask_pd(_mm_and_pd(_mm_and_pd(fits(c.alpha), fits(c.red)), _mm_and_pd(fits(c.green), fits(c.blue)))) != 3)
-        return false;
+    const __m128d all = _mm_and_pd(_mm_and_pd(fits(c.alpha), fits(c.red)), _mm_and_pd(fits(c.green), fits(c.blue)));
+    if (_mm_movemask_pd(all) != 3) return false;
     static_assert(sizeof(PF_PixelFloat) == 4 * sizeof(float));
     const __m128 ar = _mm_unpacklo_ps(_mm_cvtpd_ps(c.alpha.v), _mm_cvtpd_ps(c.red.v));   // a0 r0 a1 r1
     const __m128 gb = _mm_unpacklo_ps(_mm_cvtpd_ps(c.green.v), _mm_cvtpd_ps(c.blue.v));  // g0 b0 g1 b1
@@ -174,7 +177,8 @@ PILO_PER_PIXEL void StoreLanes8(const ComputedPixelIn<Lanes4>& c, PF_Pixel* out)
     const __m128i ar = _mm_packs_epi32(Channels8FromLanes4(c.alpha.v), Channels8FromLanes4(c.red.v));
     const __m128i gb = _mm_packs_epi32(Channels8FromLanes4(c.green.v), Channels8FromLanes4(c.blue.v));
     const __m128i planes = _mm_packus_epi16(ar, gb);  // a0..a3 r0..r3 g0..g3 b0..b3
-    const __m128i pixels = _mm_shuffle_epi8(planes, _mm_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15));
+    const __m128i order = _mm_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
+    const __m128i pixels = _mm_shuffle_epi8(planes, order);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), pixels);
 }
 

@@ -72,7 +72,7 @@ template <class Traits, int Shape, int Repeat, int Group, int Op>
 PILO_PER_PIXEL void PaintSample(const GradInfo& info, A_long x, A_long y, const typename Traits::Pixel& src,
                                 const ShapeSample& sample, typename Traits::Pixel* out)
 {
-    if (StoredFlat<Traits, HasFlatRegions(Shape, Repeat, Group)>(info, sample.t, src, out)) return;
+    if (StoreIfFlatRegion<Traits, HasFlatRegions(Shape, Repeat, Group)>(info, sample.t, src, out)) return;
     CompositePixel<Traits, Group, Op>(info, x, y, src, GradientColorOfSample<Shape, Repeat>(sample, info), out);
 }
 
@@ -88,7 +88,7 @@ PILO_PER_PIXEL void PaintPixel(const GradInfo& info, A_long x, A_long y, const t
 
 // The pixel function the iterate suites call, for the same choices.
 template <class Traits, int Shape, int Repeat, int Group, int Op>
-PF_Err FillPixel(void* refcon, A_long x, A_long y, typename Traits::Pixel* in, typename Traits::Pixel* out)
+PF_Err PixelWorker(void* refcon, A_long x, A_long y, typename Traits::Pixel* in, typename Traits::Pixel* out)
 {
     if (!refcon) return PF_Err_NONE;
     PaintPixel<Traits, Shape, Repeat, Group, Op>(*static_cast<const GradInfo*>(refcon), x, y, in, out);

@@ -28,7 +28,7 @@ PF_PixelFormat OutputPixelFormat(const SPBasicSuite* basic, const PF_LayerDef* d
 
 // Rows one call of a row worker paints in an output of rows rows: blocks of 8 to 32, as large as leaves at
 // least 32 calls for the host's threads to share. A Linear gradient across the rows computes its gradient
-// colours once per block where the block's rows share their positions (FillRows), so larger blocks compute
+// colours once per block where the block's rows share their positions (RowWorker), so larger blocks compute
 // fewer.
 A_long RowsPerCall(A_long rows)
 {

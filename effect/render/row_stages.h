@@ -101,28 +101,28 @@ PILO_PER_PIXEL void FillPositions(const GradInfo& info, A_long x0, A_long n, con
 }
 
 // Stage 1, colours, for the lanes of positions t from column k: where stage 2 paints the pixels beyond the
-// ends from tables (tables_beyond_ends: StoredFlat), lanes that all lie there are left unwritten.
+// ends from tables (paints_flat_regions: StoreIfFlatRegion), lanes that all lie there are left unwritten.
 template <int Shape, int Repeat, class V>
-PILO_PER_PIXEL void FillColoursAt(const GradInfo& info, const FlatEnds& ends, bool tables_beyond_ends, V t, A_long k,
+PILO_PER_PIXEL void FillColoursAt(const GradInfo& info, const FlatEnds& ends, bool paints_flat_regions, V t, A_long k,
                                   GradientRun& run)
 {
     if constexpr (HasFlatEnds(Shape, Repeat)) {
-        if (tables_beyond_ends && AllLanes(t < 0.0 || t > 1.0)) return;
+        if (paints_flat_regions && AllLanes(t < 0.0 || t > 1.0)) return;
     }
     StoreGradient(GradientColorOfT<Shape, Repeat>(t, ends, info), k, run);
 }
 
 // Stage 1, colours: the gradient colours of the n positions in run.t.
 template <class V, int Shape, int Repeat>
-PILO_PER_PIXEL void FillColours(const GradInfo& info, const FlatEnds& ends, bool tables_beyond_ends, A_long n,
+PILO_PER_PIXEL void FillColours(const GradInfo& info, const FlatEnds& ends, bool paints_flat_regions, A_long n,
                                 GradientRun& run)
 {
     A_long k = 0;
     if constexpr (LANES<V> > 1 && HasLaneColour(Shape, Repeat)) {
         for (; k + LANES<V> <= n; k += LANES<V>)
-            FillColoursAt<Shape, Repeat>(info, ends, tables_beyond_ends, LoadLanes<V>(run.t + k), k, run);
+            FillColoursAt<Shape, Repeat>(info, ends, paints_flat_regions, LoadLanes<V>(run.t + k), k, run);
     }
-    for (; k < n; ++k) FillColoursAt<Shape, Repeat>(info, ends, tables_beyond_ends, run.t[k], k, run);
+    for (; k < n; ++k) FillColoursAt<Shape, Repeat>(info, ends, paints_flat_regions, run.t[k], k, run);
 }
 
 // Stage 1 for columns x0 up to x0 + n of a row: positions, then colours, each in a pass of its own (the
@@ -130,12 +130,12 @@ PILO_PER_PIXEL void FillColours(const GradInfo& info, const FlatEnds& ends, bool
 // loop); a shape whose colour needs more than t (the rate of a jump's smoothing) column by column from its
 // whole sample.
 template <class V, int Shape, int Repeat>
-PILO_PER_PIXEL void FillGradientRun(const GradInfo& info, const FlatEnds& ends, bool tables_beyond_ends, A_long x0,
+PILO_PER_PIXEL void FillGradientRun(const GradInfo& info, const FlatEnds& ends, bool paints_flat_regions, A_long x0,
                                     A_long n, const PixelRow& place_row, GradientRun& run)
 {
     if constexpr (ColourFollowsT(Shape, Repeat)) {
         FillPositions<V, Shape>(info, x0, n, place_row, run.t);
-        FillColours<V, Shape, Repeat>(info, ends, tables_beyond_ends, n, run);
+        FillColours<V, Shape, Repeat>(info, ends, paints_flat_regions, n, run);
     } else {
         for (A_long k = 0; k < n; ++k) {
             const ShapeSample sample = ShapeFieldAt<Shape>(static_cast<double>(x0 + k), place_row, info);
@@ -164,7 +164,7 @@ PILO_PER_PIXEL void CompositeRun(const GradInfo& info, const GradientRun& run, c
 {
     const auto one_pixel = [&](A_long k) __attribute__((always_inline)) {
         if constexpr (FlatRegions) {
-            if (StoredFlat<Traits, FlatRegions>(info, run.t[k], in[k], out + k)) return;
+            if (StoreIfFlatRegion<Traits, FlatRegions>(info, run.t[k], in[k], out + k)) return;
         }
         CompositePixel<Traits, Group, Op>(info, x0 + k, y, in[k], LoadGradient<double>(run, k), out + k);
     };
@@ -177,8 +177,8 @@ PILO_PER_PIXEL void CompositeRun(const GradInfo& info, const GradientRun& run, c
                     if (info.has_flat_regions && !AllLanes(t >= 0.0 && t <= 1.0)) {
                         const auto below = t < 0.0;
                         if (AllLanes(below || t > 1.0)) {  // every lane in a flat region
-                            for (int lane = 0; lane < LANES<V>; ++lane)
-                                StoreFlat(info.flat_regions[run.t[k + lane] > 1.0 ? 1 : 0], in[k + lane], out + k + lane);
+                            for (A_long j = k; j < k + LANES<V>; ++j)
+                                StoreFlatRegion(info.flat_regions[run.t[j] > 1.0 ? 1 : 0], in[j], out + j);
                         } else {
                             for (int lane = 0; lane < LANES<V>; ++lane) one_pixel(k + lane);
                         }
@@ -192,9 +192,9 @@ PILO_PER_PIXEL void CompositeRun(const GradInfo& info, const GradientRun& run, c
     for (; k < n; ++k) one_pixel(k);
 }
 
-// Whether stage 2 paints the pixels beyond the ends from the flat-region tables (StoredFlat).
+// Whether stage 2 paints the pixels beyond the ends from the flat-region tables (StoreIfFlatRegion).
 template <class Traits, int Shape, int Repeat, int Group>
-PILO_PER_PIXEL bool TablesBeyondEnds(const GradInfo& info)
+PILO_PER_PIXEL bool PaintsFlatRegions(const GradInfo& info)
 {
     return IS_DEPTH_8<Traits> && HasFlatRegions(Shape, Repeat, Group) && info.has_flat_regions;
 }
@@ -277,13 +277,13 @@ void PaintRowByRow(const RowTask& task, RowBlock block)
 {
     const GradInfo& info = *task.info;
     const FlatEnds ends = FlatEndsIfAny<Shape, Repeat>(info);
-    const bool tables_beyond_ends = TablesBeyondEnds<Traits, Shape, Repeat, Group>(info);
+    const bool paints_flat_regions = PaintsFlatRegions<Traits, Shape, Repeat, Group>(info);
     GradientRun gradient;
     for (A_long y = block.first; y < block.end; ++y) {
         const PixelRow place_row = PixelRowOf(y, info);
         for (A_long x0 = 0; x0 < task.dst->width; x0 += RUN_COLUMNS) {
             const A_long n = std::min(RUN_COLUMNS, task.dst->width - x0);
-            FillGradientRun<V, Shape, Repeat>(info, ends, tables_beyond_ends, x0, n, place_row, gradient);
+            FillGradientRun<V, Shape, Repeat>(info, ends, paints_flat_regions, x0, n, place_row, gradient);
             PaintRun<Traits, V, Group, Op, HasFlatRegions(Shape, Repeat, Group)>(task, gradient, x0, n, y);
         }
     }
@@ -321,7 +321,7 @@ void PaintRunByRun(const RowTask& task, RowBlock block)
     constexpr A_long kFetchAhead = 4;  // rows; going down a column of runs the processor does not fetch by itself
     const GradInfo& info = *task.info;
     const FlatEnds ends = FlatEndsIfAny<Shape, Repeat>(info);
-    const bool tables_beyond_ends = TablesBeyondEnds<Traits, Shape, Repeat, Group>(info);
+    const bool paints_flat_regions = PaintsFlatRegions<Traits, Shape, Repeat, Group>(info);
     GradientRun gradient;
     alignas(32) double last_t[RUN_COLUMNS];
     for (A_long x0 = 0; x0 < task.dst->width; x0 += RUN_COLUMNS) {
@@ -329,23 +329,24 @@ void PaintRunByRun(const RowTask& task, RowBlock block)
         FillPositions<V, Shape>(info, x0, n, PixelRowOf(block.first, info), gradient.t);
         FillPositions<V, Shape>(info, x0, n, PixelRowOf(block.end - 1, info), last_t);
         const bool one_t = OneTInRows(gradient.t, last_t, n);
-        if (one_t) FillColours<V, Shape, Repeat>(info, ends, tables_beyond_ends, n, gradient);
+        if (one_t) FillColours<V, Shape, Repeat>(info, ends, paints_flat_regions, n, gradient);
         for (A_long y = block.first; y < block.end; ++y) {
             if (y + kFetchAhead < block.end) {
                 FetchRun(TaskSourceRow<Pixel>(task, y + kFetchAhead), x0, n);
                 FetchRun(SourceRow<Pixel>{OutputRow<Pixel>(task, y + kFetchAhead), 0, task.dst->width}, x0, n);
             }
-            if (!one_t) FillGradientRun<V, Shape, Repeat>(info, ends, tables_beyond_ends, x0, n, PixelRowOf(y, info), gradient);
+            if (!one_t)
+                FillGradientRun<V, Shape, Repeat>(info, ends, paints_flat_regions, x0, n, PixelRowOf(y, info), gradient);
             PaintRun<Traits, V, Group, Op, HasFlatRegions(Shape, Repeat, Group)>(task, gradient, x0, n, y);
         }
     }
 }
 
-// Rows i × rows_per_call up to (i + 1) × rows_per_call of the task's output, every pixel exactly as FillPixel
+// Rows i × rows_per_call up to (i + 1) × rows_per_call of the task's output, every pixel exactly as PixelWorker
 // paints it with the iterate suite's input: the task's src pixel at the same position, transparent black
 // beyond src.
 template <class Traits, class V, int Shape, int Repeat, int Group, int Op>
-PF_Err FillRows(void* refcon, A_long, A_long i, A_long)
+PF_Err RowWorker(void* refcon, A_long, A_long i, A_long)
 {
     if (!refcon) return PF_Err_NONE;
     const RowTask& task = *static_cast<const RowTask*>(refcon);

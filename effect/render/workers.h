@@ -20,9 +20,9 @@ RowWorkers LaneRowWorkersOfShape(const GradInfo& info)
     return WithRepeat(info.repeat, [&]<int Repeat>() {
         return WithComposite(info, [&]<int Group, int Op>() {
             if constexpr (HasLaneWorkers(Shape, Group))
-                return RowWorkers{&FillRows<Depth8, V, Shape, Repeat, Group, Op>,
-                                  &FillRows<Depth16, V, Shape, Repeat, Group, Op>,
-                                  &FillRows<Depth32, V, Shape, Repeat, Group, Op>};
+                return RowWorkers{&RowWorker<Depth8, V, Shape, Repeat, Group, Op>,
+                                  &RowWorker<Depth16, V, Shape, Repeat, Group, Op>,
+                                  &RowWorker<Depth32, V, Shape, Repeat, Group, Op>};
             else
                 return RowWorkers{};
         });
@@ -41,12 +41,12 @@ ShapeWorkers WorkersOfShape(const GradInfo& info)
     return WithRepeat(info.repeat, [&]<int Repeat>() {
         return WithComposite(info, [&]<int Group, int Op>() {
             using V = std::conditional_t<HasLaneWorkers(Shape, Group), BaseLanes, double>;
-            return ShapeWorkers{&FillPixel<Depth8, Shape, Repeat, Group, Op>,
-                                &FillPixel<Depth16, Shape, Repeat, Group, Op>,
-                                &FillPixel<Depth32, Shape, Repeat, Group, Op>,
-                                {&FillRows<Depth8, V, Shape, Repeat, Group, Op>,
-                                 &FillRows<Depth16, V, Shape, Repeat, Group, Op>,
-                                 &FillRows<Depth32, V, Shape, Repeat, Group, Op>}};
+            return ShapeWorkers{&PixelWorker<Depth8, Shape, Repeat, Group, Op>,
+                                &PixelWorker<Depth16, Shape, Repeat, Group, Op>,
+                                &PixelWorker<Depth32, Shape, Repeat, Group, Op>,
+                                {&RowWorker<Depth8, V, Shape, Repeat, Group, Op>,
+                                 &RowWorker<Depth16, V, Shape, Repeat, Group, Op>,
+                                 &RowWorker<Depth32, V, Shape, Repeat, Group, Op>}};
         });
     });
 }

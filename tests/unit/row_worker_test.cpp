@@ -233,7 +233,8 @@ const RenderCase kFastPathCases[] = {
 // them, each tile at another place in the layer.
 TEST(RowWorkerTest, EveryWidthMatchesThePixelWorker)
 {
-    const A_long kWidths[] = {1, 2, 3, 4, 5, 7, 31, 32, 33, 63, 64, 65, 127, 128, 129, 255, 256, 257, 511, 512, 513, 515};
+    const A_long kWidths[] = {1,   2,   3,   4,   5,   7,   31,  32,  33,  63,  64,
+                              65,  127, 128, 129, 255, 256, 257, 511, 512, 513, 515};
     for (const RenderCase& c : kFastPathCases) {
         SCOPED_TRACE(Describe(c));
         const std::unique_ptr<GradInfo> info = InfoOf(c);
@@ -254,7 +255,8 @@ TEST(RowWorkerTest, EveryBlockOfRowsMatchesThePixelWorker)
     for (const RenderCase& c : kFastPathCases) {
         SCOPED_TRACE(Describe(c));
         const std::unique_ptr<GradInfo> info = InfoOf(c);
-        for (const auto& b : kBlocks) ExpectRowsMatchPixelsEverywhere(*info, Tile{261, b.height, 3, 5, b.rows_per_call});
+        for (const auto& b : kBlocks)
+            ExpectRowsMatchPixelsEverywhere(*info, Tile{261, b.height, 3, 5, b.rows_per_call});
     }
 }
 
