@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <set>
@@ -329,6 +331,35 @@ TEST_F(MltFilter, ThePublishedControlsFollowTheEffectsDecision)
         for (const auto& [name, state] : c.states) EXPECT_EQ(states.value(name, ""), state) << name;
         mlt_filter_close(filter);
     }
+    TakeLog();
+}
+
+// The Shotcut panel hides and greys its rows by the published decision, row by row by name: its table of
+// controls (controls.js, one JSON array) names exactly the controls the filter decides for, the points'
+// coordinates aside (the panel has a row per point).
+TEST_F(MltFilter, TheShotcutPanelsRowsAreThePublishedControls)
+{
+    std::ifstream file(PILO_SHOTCUT_PANEL_DIR "/controls.js");
+    ASSERT_TRUE(file) << PILO_SHOTCUT_PANEL_DIR "/controls.js";
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::string head = "var controls = ";
+    const size_t at = text.find(head);
+    ASSERT_NE(at, std::string::npos);
+    const size_t end = text.rfind(']');
+    ASSERT_NE(end, std::string::npos);
+    const nlohmann::json table = nlohmann::json::parse(text.substr(at + head.size(), end + 1 - at - head.size()));
+    std::set<std::string> rows;
+    for (const auto& control : table) rows.insert(control.at("name").get<std::string>());
+    Set("Gradient Size", "500");
+    const nlohmann::json states = nlohmann::json::parse(Published(filter_, "_pilo_controls"));
+    std::set<std::string> decided;
+    for (const auto& [name, state] : states.items()) {
+        const bool coordinate = name.size() > 2 && (name.compare(name.size() - 2, 2, " X") == 0 ||
+                                                    name.compare(name.size() - 2, 2, " Y") == 0);
+        if (!coordinate) decided.insert(name);
+    }
+    EXPECT_EQ(rows, decided);
+    EXPECT_GT(rows.size(), 20u);
     TakeLog();
 }
 
