@@ -41,21 +41,28 @@ struct RoundTrip {
     double cx, cy, degrees, size;
     double sx, sy, ex, ey;  // points expected
     double back_degrees;    // rotation after converting back
+    PF_RationalScale pixel_aspect = {1, 1};
 };
 
-// The direction of angle θ is (sin θ, −cos θ): 0 points up, positive turns clockwise on screen.
+// The direction of angle θ is (sin θ, −cos θ): 0 points up, positive turns clockwise on screen. On pixels 2:1 wide
+// the gradient stays as shown: a horizontal one's points lie half as many columns from the centre as its size has
+// rows, a vertical one's as on square pixels.
 constexpr RoundTrip kRoundTrips[] = {
     {100, 100, 90, 50, 75, 100, 125, 100, 90},
     {100, 100, 180, 50, 100, 75, 100, 125, 180},
     {100, 100, 270, 50, 125, 100, 75, 100, -90},
     {100, 100, 0, 50, 100, 125, 100, 75, 0},
     {-20.5, 300.25, -90, 1000, 479.5, 300.25, -520.5, 300.25, -90},
+    {100, 100, 90, 50, 87.5, 100, 112.5, 100, 90, {2, 1}},
+    {100, 100, 0, 50, 100, 125, 100, 75, 0, {2, 1}},
 };
 
 TEST_F(CoordModeTest, SwitchingConvertsEachWayAndKeepsTheGradientInPlace)
 {
     for (const RoundTrip& c : kRoundTrips) {
-        SCOPED_TRACE("rotation " + std::to_string(c.degrees));
+        SCOPED_TRACE("rotation " + std::to_string(c.degrees) + ", pixels " + std::to_string(c.pixel_aspect.num) +
+                     ":" + std::to_string(c.pixel_aspect.den));
+        host->SetPixelAspect(c.pixel_aspect);
         Store(PARAM_COORD_MODE, PopupValue(COORD_MODE_SIZE_ANGLE));
         Store(PARAM_POINTS_LIVE, CheckboxValue(false));
         PlaceByCenter(c.cx, c.cy, c.degrees, c.size);
@@ -76,30 +83,6 @@ TEST_F(CoordModeTest, SwitchingConvertsEachWayAndKeepsTheGradientInPlace)
         EXPECT_EQ(Value(PARAM_ROTATION).u.ad.value, Fix(c.back_degrees));
         EXPECT_EQ(Value(PARAM_SIZE).u.fs_d.value, c.size);
         EXPECT_FALSE(PointsLive());
-    }
-}
-
-// On pixels 2:1 wide the switch keeps the gradient as shown: a horizontal gradient's points lie half as many
-// columns from the centre as its size has rows; a vertical one's are as on square pixels.
-TEST_F(CoordModeTest, SwitchingKeepsTheGradientAsShownOnWidePixels)
-{
-    host->SetPixelAspect({2, 1});
-    constexpr RoundTrip kWide[] = {
-        {100, 100, 90, 50, 87.5, 100, 112.5, 100, 90},
-        {100, 100, 0, 50, 100, 125, 100, 75, 0},
-    };
-    for (const RoundTrip& c : kWide) {
-        SCOPED_TRACE("rotation " + std::to_string(c.degrees));
-        Store(PARAM_COORD_MODE, PopupValue(COORD_MODE_SIZE_ANGLE));
-        Store(PARAM_POINTS_LIVE, CheckboxValue(false));
-        PlaceByCenter(c.cx, c.cy, c.degrees, c.size);
-        EXPECT_EQ(user->Edit(PARAM_COORD_MODE, PopupValue(COORD_MODE_TWO_POINTS)).err, PF_Err_NONE);
-        ExpectPoint(PointAt(PARAM_START), c.sx, c.sy, "start");
-        ExpectPoint(PointAt(PARAM_END), c.ex, c.ey, "end");
-        EXPECT_EQ(user->Edit(PARAM_COORD_MODE, PopupValue(COORD_MODE_SIZE_ANGLE)).err, PF_Err_NONE);
-        ExpectPoint(PointAt(PARAM_CENTER), c.cx, c.cy, "centre");
-        EXPECT_EQ(Value(PARAM_ROTATION).u.ad.value, Fix(c.back_degrees));
-        EXPECT_EQ(Value(PARAM_SIZE).u.fs_d.value, c.size);
     }
 }
 
