@@ -244,6 +244,13 @@ Item {
                 Layout.fillWidth: true
                 model: entry ? entry.choices : []
                 onActivated: if (!updating) filter.set(entry.name, entry.choices[index])
+
+                // The list's items take '&' for a shortcut's mark ("Size & Angle" would read "Size _Angle").
+                delegate: ItemDelegate {
+                    width: combo.width
+                    text: modelData.replace(/&/g, '&&')
+                    highlighted: combo.highlightedIndex === index
+                }
             }
 
             Shotcut.UndoButton {
