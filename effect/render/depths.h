@@ -20,6 +20,16 @@ constexpr UnitTable8 MakeUnitTable8()
 }
 inline constexpr UnitTable8 UNIT_TABLE_8 = MakeUnitTable8();
 
+// Every 8-bit value read as a double and stored back (Channel8FromDouble: times 255, plus 0.5, truncated) is
+// itself: a blend that keeps the source's alpha gives back its alpha byte.
+constexpr bool UnitTable8StoresBack()
+{
+    for (int c = 0; c < 256; ++c)
+        if (static_cast<int>(UNIT_TABLE_8.value[c] * 255.0 + 0.5) != c) return false;
+    return true;
+}
+static_assert(UnitTable8StoresBack());
+
 struct Depth8 {
     using Pixel = PF_Pixel;
     static double ToDouble(A_u_char c) { return UNIT_TABLE_8.value[c]; }

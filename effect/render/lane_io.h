@@ -147,6 +147,21 @@ PILO_PER_PIXEL void StoreLanes8(const ComputedPixelIn<Lanes2>& c, PF_Pixel* out)
     _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(words, words));
 }
 
+// Two 8-bit pixels of a blend that keeps the source's alpha: red, green and blue each as StorePixel8 stores
+// them, the alpha byte of src's pixels, and transparent black where that byte is 0 (the computed alpha is then
+// 0 and not above it).
+PILO_PER_PIXEL void StoreLanes8KeepingAlpha(const ComputedPixelIn<Lanes2>& c, const PF_Pixel* src, PF_Pixel* out)
+{
+    const __m128i alpha = _mm_and_si128(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(src)), _mm_set1_epi32(0xFF));
+    // a0 r0 a1 r1 and g0 b0 g1 b1
+    const __m128i ar = _mm_unpacklo_epi32(alpha, Channels8FromDoubles(c.red.v));
+    const __m128i gb = _mm_unpacklo_epi32(Channels8FromDoubles(c.green.v), Channels8FromDoubles(c.blue.v));
+    const __m128i words = _mm_packs_epi32(_mm_unpacklo_epi64(ar, gb), _mm_unpackhi_epi64(ar, gb));
+    const __m128i pixels = _mm_packus_epi16(words, words);
+    const __m128i shown = _mm_cmpeq_epi32(alpha, _mm_setzero_si128());
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_andnot_si128(shown, pixels));
+}
+
 // Two float pixels where every value fits a float: the plain rounding, as ChannelFloatFromDouble does.
 PILO_PER_PIXEL bool StoreLanesFloat(const ComputedPixelIn<Lanes2>& c, PF_PixelFloat* out)
 {
@@ -180,6 +195,18 @@ PILO_PER_PIXEL void StoreLanes8(const ComputedPixelIn<Lanes4>& c, PF_Pixel* out)
     const __m128i order = _mm_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
     const __m128i pixels = _mm_shuffle_epi8(planes, order);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), pixels);
+}
+
+PILO_PER_PIXEL void StoreLanes8KeepingAlpha(const ComputedPixelIn<Lanes4>& c, const PF_Pixel* src, PF_Pixel* out)
+{
+    const __m128i alpha = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src)), _mm_set1_epi32(0xFF));
+    const __m128i ar = _mm_packs_epi32(alpha, Channels8FromLanes4(c.red.v));
+    const __m128i gb = _mm_packs_epi32(Channels8FromLanes4(c.green.v), Channels8FromLanes4(c.blue.v));
+    const __m128i planes = _mm_packus_epi16(ar, gb);  // a0..a3 r0..r3 g0..g3 b0..b3
+    const __m128i order = _mm_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
+    const __m128i pixels = _mm_shuffle_epi8(planes, order);
+    const __m128i shown = _mm_cmpeq_epi32(alpha, _mm_setzero_si128());
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_andnot_si128(shown, pixels));
 }
 
 PILO_PER_PIXEL bool StoreLanesFloat(const ComputedPixelIn<Lanes4>& c, PF_PixelFloat* out)

@@ -149,10 +149,22 @@ template <class Traits, class V, int Op>
 PILO_PER_PIXEL void CompositeLanes(const GradInfo& info, const GradientRun& run, A_long k,
                                    const typename Traits::Pixel* in, typename Traits::Pixel* out)
 {
-    const ComputedPixelIn<V> s = SourceLanes<Traits, V>(in + k);
-    const ComputedPixelIn<V> c =
-        CompositeOf<COMPOSITE_SEPARABLE, Op>(s.red, s.green, s.blue, s.alpha, LoadGradient<V>(run, k), 0, 0, info);
-    StoreLanesAt<Traits>(ShownLanes(c), out + k);
+    if constexpr (IS_DEPTH_8<Traits>) {
+        // A separable blend keeps the source's alpha, which an 8-bit store gives back as its byte
+        // (UnitTable8StoresBack): the alpha is copied and tells the transparent pixels, the colour computed.
+        const auto channel = [&](A_u_char PF_Pixel::*member) {
+            return LanesOf<V>([&](int lane) { return Depth8::ToDouble(in[k + lane].*member); });
+        };
+        const ComputedPixelIn<V> c = CompositeOf<COMPOSITE_SEPARABLE, Op>(
+            channel(&PF_Pixel::red), channel(&PF_Pixel::green), channel(&PF_Pixel::blue), V(1.0),
+            LoadGradient<V>(run, k), 0, 0, info);
+        StoreLanes8KeepingAlpha(c, in + k, out + k);
+    } else {
+        const ComputedPixelIn<V> s = SourceLanes<Traits, V>(in + k);
+        const ComputedPixelIn<V> c =
+            CompositeOf<COMPOSITE_SEPARABLE, Op>(s.red, s.green, s.blue, s.alpha, LoadGradient<V>(run, k), 0, 0, info);
+        StoreLanesAt<Traits>(ShownLanes(c), out + k);
+    }
 }
 
 // Stage 2: the run's n gradient colours composited over source pixels in into out, for columns x0 up to x0 + n
