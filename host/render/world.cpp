@@ -38,6 +38,13 @@ public:
         auto it = worlds_.find(data);
         if (it != worlds_.end() && it->second == world) worlds_.erase(it);
     }
+    // A moved world keeps its pixels: its entry changes hands in place, with no allocation (moves are noexcept).
+    void Rehome(const void* data, const World* from, const World* to) noexcept
+    {
+        std::lock_guard lock(mutex_);
+        auto it = worlds_.find(data);
+        if (it != worlds_.end() && it->second == from) it->second = to;
+    }
     const World* Find(const void* data) const
     {
         std::lock_guard lock(mutex_);
@@ -222,10 +229,9 @@ World::World(World&& other) noexcept
       storage_(std::move(other.storage_)),
       def_(other.def_)
 {
-    other.Unregister();
+    if (def_.data) WorldRegistry::Instance().Rehome(def_.data, &other, this);
     other.def_ = PF_LayerDef{};
     other.storage_size_ = 0;
-    Register();
 }
 
 World& World::operator=(World&& other) noexcept
@@ -233,15 +239,14 @@ World& World::operator=(World&& other) noexcept
     if (this != &other) {
         Unregister();
         StorageCache::Instance().Give(std::move(storage_), storage_size_);
-        other.Unregister();
         depth_ = other.depth_;
         row_padding_ = other.row_padding_;
         storage_size_ = other.storage_size_;
         storage_ = std::move(other.storage_);
         def_ = other.def_;
+        if (def_.data) WorldRegistry::Instance().Rehome(def_.data, &other, this);
         other.def_ = PF_LayerDef{};
         other.storage_size_ = 0;
-        Register();
     }
     return *this;
 }

@@ -250,3 +250,18 @@ TEST_F(RenderTest, HalfResolutionLayerAndGradient)
         EXPECT_NEAR(a.red, b.red, 2 / 255.0) << "column " << x;
     }
 }
+
+// A moved world keeps its pixels, and the host finds it through them; the world it came from no longer holds any.
+TEST(WorldTest, AMovedWorldIsTheOneItsPixelsName)
+{
+    pilo::World first(4, 3, 8);
+    const PF_LayerDef pixels = *first.def();
+    pilo::World moved(std::move(first));
+    EXPECT_EQ(pilo::World::Find(&pixels), &moved);
+    EXPECT_EQ(first.def()->data, nullptr);
+
+    pilo::World assigned(2, 2, 8);
+    assigned = std::move(moved);
+    EXPECT_EQ(pilo::World::Find(&pixels), &assigned);
+    EXPECT_EQ(moved.def()->data, nullptr);
+}
