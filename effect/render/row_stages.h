@@ -267,20 +267,15 @@ PILO_PER_PIXEL Pixel* OutputRow(const RowTask& task, A_long y)
                                     static_cast<std::ptrdiff_t>(task.dst->rowbytes) * y);
 }
 
-// Stage 2 of one run of row y, then the run copied to the output: stage 2 paints into a buffer of the stack,
-// which no store into the world's bytes could alias, so that what it reads from info stays in registers.
+// Stage 2 of one run of row y, straight into the output. The output may be the source itself (an iterate
+// suite's input and output may be one world): each pixel, and each group of lanes, is read before it is written.
 template <class Traits, class V, int Group, int Op, bool FlatRegions>
 PILO_PER_PIXEL void PaintRun(const RowTask& task, const GradientRun& gradient, A_long x0, A_long n, A_long y)
 {
     using Pixel = typename Traits::Pixel;
     Pixel local[RUN_COLUMNS];  // the run's source pixels where the source row holds only some
-    Pixel out[RUN_COLUMNS];
     const Pixel* in = RunSource(TaskSourceRow<Pixel>(task, y), x0, n, local);
-    CompositeRun<Traits, V, Group, Op, FlatRegions>(*task.info, gradient, in, x0, n, y, out);
-    if (n == RUN_COLUMNS)
-        std::memcpy(OutputRow<Pixel>(task, y) + x0, out, sizeof out);  // a copy of known size, without a call
-    else
-        std::memcpy(OutputRow<Pixel>(task, y) + x0, out, sizeof(Pixel) * static_cast<size_t>(n));
+    CompositeRun<Traits, V, Group, Op, FlatRegions>(*task.info, gradient, in, x0, n, y, OutputRow<Pixel>(task, y) + x0);
 }
 
 // The block row by row, each run of each row through both stages.
@@ -324,32 +319,46 @@ PILO_PER_PIXEL bool RowsMayShareT(const GradInfo& info)
     return std::fabs(info.cos_angle * info.inv_size) < 0x1p-50;
 }
 
-// The block a run of columns at a time, row under row: stage 1 once for the run where its positions are the
-// same in all the block's rows, else on every row.
+// Runs side by side that a block of shared positions paints row under row: four, 256 columns, so that each row's
+// read and write of the strip spans several cache lines while the strip's gradient runs stay in the first-level
+// cache.
+constexpr A_long STRIP_RUNS = 4;
+
+// The block a strip of runs at a time, row under row: stage 1 once for each run whose positions are the same in
+// all the block's rows, else on every row.
 template <class Traits, class V, int Shape, int Repeat, int Group, int Op>
 void PaintRunByRun(const RowTask& task, RowBlock block)
 {
     using Pixel = typename Traits::Pixel;
-    constexpr A_long kFetchAhead = 4;  // rows; going down a column of runs the processor does not fetch by itself
+    constexpr A_long kFetchAhead = 4;  // rows; going down a column of strips the processor does not fetch by itself
     const GradInfo& info = *task.info;
     const FlatEnds ends = FlatEndsIfAny<Shape, Repeat>(info);
     const bool paints_flat_regions = PaintsFlatRegions<Traits, Shape, Repeat, Group>(info);
-    GradientRun gradient;
+    const A_long width = task.dst->width;
+    GradientRun gradient[STRIP_RUNS];
+    bool one_t[STRIP_RUNS];
     alignas(32) double last_t[RUN_COLUMNS];
-    for (A_long x0 = 0; x0 < task.dst->width; x0 += RUN_COLUMNS) {
-        const A_long n = std::min(RUN_COLUMNS, task.dst->width - x0);
-        FillPositions<V, Shape>(info, x0, n, PixelRowOf(block.first, info), gradient.t);
-        FillPositions<V, Shape>(info, x0, n, PixelRowOf(block.end - 1, info), last_t);
-        const bool one_t = OneTInRows(gradient.t, last_t, n);
-        if (one_t) FillColours<V, Shape, Repeat>(info, ends, paints_flat_regions, n, gradient);
+    for (A_long strip = 0; strip < width; strip += STRIP_RUNS * RUN_COLUMNS) {
+        const A_long strip_end = std::min(width, strip + STRIP_RUNS * RUN_COLUMNS);
+        for (A_long r = 0, x0 = strip; x0 < strip_end; ++r, x0 += RUN_COLUMNS) {
+            const A_long n = std::min(RUN_COLUMNS, strip_end - x0);
+            FillPositions<V, Shape>(info, x0, n, PixelRowOf(block.first, info), gradient[r].t);
+            FillPositions<V, Shape>(info, x0, n, PixelRowOf(block.end - 1, info), last_t);
+            one_t[r] = OneTInRows(gradient[r].t, last_t, n);
+            if (one_t[r]) FillColours<V, Shape, Repeat>(info, ends, paints_flat_regions, n, gradient[r]);
+        }
         for (A_long y = block.first; y < block.end; ++y) {
             if (y + kFetchAhead < block.end) {
-                FetchRun(TaskSourceRow<Pixel>(task, y + kFetchAhead), x0, n);
-                FetchRun(SourceRow<Pixel>{OutputRow<Pixel>(task, y + kFetchAhead), 0, task.dst->width}, x0, n);
+                FetchRun(TaskSourceRow<Pixel>(task, y + kFetchAhead), strip, strip_end - strip);
+                FetchRun(SourceRow<Pixel>{OutputRow<Pixel>(task, y + kFetchAhead), 0, width}, strip, strip_end - strip);
             }
-            if (!one_t)
-                FillGradientRun<V, Shape, Repeat>(info, ends, paints_flat_regions, x0, n, PixelRowOf(y, info), gradient);
-            PaintRun<Traits, V, Group, Op, HasFlatRegions(Shape, Repeat, Group)>(task, gradient, x0, n, y);
+            for (A_long r = 0, x0 = strip; x0 < strip_end; ++r, x0 += RUN_COLUMNS) {
+                const A_long n = std::min(RUN_COLUMNS, strip_end - x0);
+                if (!one_t[r])
+                    FillGradientRun<V, Shape, Repeat>(info, ends, paints_flat_regions, x0, n, PixelRowOf(y, info),
+                                                      gradient[r]);
+                PaintRun<Traits, V, Group, Op, HasFlatRegions(Shape, Repeat, Group)>(task, gradient[r], x0, n, y);
+            }
         }
     }
 }

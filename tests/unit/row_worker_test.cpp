@@ -1,8 +1,8 @@
 // The row workers against the pixel workers, pixel for pixel: every width of vector lanes the processor has,
-// every depth, widths across and beyond every run
-// of columns, blocks of rows full and short, tiles at odd places in the layer, every shape, repeat mode,
-// falloff and compositing group, dither on and off, over sources whose rows repeat and sources whose every
-// pixel differs. The output starts as garbage, so a pixel a row worker leaves unpainted shows too.
+// every depth, widths across and beyond every run of columns, blocks of rows full and short, tiles at odd places
+// in the layer, every shape, repeat mode, falloff and compositing group, dither on and off, over sources whose
+// rows repeat, sources whose every pixel differs and an output painted over where it lies. Elsewhere the output
+// starts as garbage, so a pixel a row worker leaves unpainted shows too.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -29,6 +29,7 @@ enum class Source {
     kRowsRepeat,      // every row the same pixels, which differ along the row
     kRowsDiffer,      // every pixel its own
     kIteratorInput,   // every pixel its own, handed over as the iterator's input instead of a world of its own
+    kOutputItself,    // as kIteratorInput, in the output world itself: painted over where it lies
 };
 
 uint32_t Mix32(uint32_t h)
@@ -114,7 +115,7 @@ template <class Pixel>
                 SourceOf<Pixel>(Mix32(static_cast<uint32_t>(x + tile.origin_x) * 0x9E3779B9u ^ Mix32(row)));
         }
     PF_LayerDef src = WorldOf(source_pixels, w, h);
-    const bool own_world = source != Source::kIteratorInput;
+    const bool own_world = source == Source::kRowsRepeat || source == Source::kRowsDiffer;
     if (own_world) {
         info->has_source_world = 1;
         info->source_world = &src;
@@ -138,8 +139,10 @@ template <class Pixel>
 
     std::vector<Pixel> by_rows(count);
     std::memset(by_rows.data(), 0xA5, count * sizeof(Pixel));
+    if (source == Source::kOutputItself) by_rows = source_pixels;
     PF_LayerDef dst = WorldOf(by_rows, w, h);
-    const RowTask task{info.get(), own_world ? nullptr : &src, &dst, tile.rows_per_call};
+    const PF_LayerDef* task_src = source == Source::kOutputItself ? &dst : &src;
+    const RowTask task{info.get(), own_world ? nullptr : task_src, &dst, tile.rows_per_call};
     const auto row_worker = DepthOf<Pixel>::Rows(*info);
     for (A_long i = 0; int64_t{i} * tile.rows_per_call < h; ++i)
         if (row_worker(const_cast<RowTask*>(&task), 0, i, 0) != PF_Err_NONE)
@@ -167,7 +170,8 @@ void ExpectRowsMatchPixelsEverywhere(const GradInfo& layer_info, const Tile& til
     auto info = std::make_unique<GradInfo>(layer_info);
     for (int32_t lanes : LaneWidths()) {
         info->lanes = lanes;
-        for (Source source : {Source::kRowsRepeat, Source::kRowsDiffer, Source::kIteratorInput}) {
+        for (Source source :
+             {Source::kRowsRepeat, Source::kRowsDiffer, Source::kIteratorInput, Source::kOutputItself}) {
             SCOPED_TRACE("lanes " + std::to_string(lanes) + ", source " + std::to_string(static_cast<int>(source)));
             EXPECT_TRUE(RowsMatchPixels<PF_Pixel>(*info, tile, source));
             if (info->dither) continue;
