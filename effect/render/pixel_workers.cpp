@@ -61,7 +61,9 @@ ShapeWorkers WorkersOf(const GradInfo& info)
         const RowWorkers wide = shape == GEOMETRY_LINEAR    ? Lanes4RowWorkersLinear(info)
                                 : shape == GEOMETRY_ELLIPSE ? Lanes4RowWorkersEllipse(info)
                                                             : RowWorkers{};
-        if (wide.row8) workers.rows = wide;
+        if (wide.row8) workers.rows.row8 = wide.row8;
+        if (wide.row16) workers.rows.row16 = wide.row16;
+        if (wide.row_float) workers.rows.row_float = wide.row_float;
     }
 #endif
     return workers;

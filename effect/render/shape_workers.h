@@ -30,8 +30,8 @@ extern template ShapeWorkers WorkersOfShape<GEOMETRY_POLYGON>(const GradInfo& in
 extern template ShapeWorkers WorkersOfShape<GEOMETRY_ANGULAR>(const GradInfo& info);
 
 #if defined(PILO_LANES4_WORKERS)
-// The row workers in four lanes (AVX2) for info's repeat mode and compositing, where a render of that shape has
-// them (all null elsewhere). Compiled for AVX2 in workers_<shape>_lanes4.cpp: called only where the processor
+// The row workers in four lanes (AVX2) for info's repeat mode and compositing, at the depths where a render of
+// that shape has them (null elsewhere). Compiled for AVX2 in workers_<shape>_lanes4.cpp: called only where the processor
 // has it.
 RowWorkers Lanes4RowWorkersLinear(const GradInfo& info);
 RowWorkers Lanes4RowWorkersEllipse(const GradInfo& info);
