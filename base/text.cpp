@@ -49,4 +49,11 @@ std::string Joined(const std::vector<std::string>& items, std::string_view betwe
     return out;
 }
 
+std::string Excerpt(const std::string& text)
+{
+    constexpr size_t kShown = 80;
+    if (text.size() <= 2 * kShown) return text;
+    return text.substr(0, kShown) + "... (" + std::to_string(text.size()) + " characters)";
+}
+
 }  // namespace pilo

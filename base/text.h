@@ -27,4 +27,8 @@ std::vector<std::string> ListedChoices(const std::vector<std::string>& choices);
 // The items one after another with `between` between each two.
 std::string Joined(const std::vector<std::string>& items, std::string_view between);
 
+// A text as a message quotes it: whole, or when long (a pasted file, a runaway script) its start and its length,
+// so that a log line stays a line.
+std::string Excerpt(const std::string& text);
+
 }  // namespace pilo

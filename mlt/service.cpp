@@ -106,15 +106,6 @@ mlt_frame Process(mlt_filter filter, mlt_frame frame)
     return frame;
 }
 
-// A text as a message names it: whole, or when long its start and its length (the reason after it may quote
-// the text again, and a long one once is enough).
-std::string Excerpt(const std::string& text)
-{
-    constexpr size_t kShown = 80;
-    if (text.size() <= 2 * kShown) return text;
-    return text.substr(0, kShown) + "... (" + std::to_string(text.size()) + " characters)";
-}
-
 // Whether `typed` is `name` but for the case of its letters, the blanks around it, or up to two letters
 // added, left out or changed (Levenshtein distance, ignoring case).
 bool NearlyTheSameName(const std::string& typed, const std::string& name)

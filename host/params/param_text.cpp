@@ -19,7 +19,7 @@ double ParseNumber(const std::string& text, const std::string& what)
 {
     double value = 0;
     if (const NumberText reading = ReadNumber(text, value); reading != NumberText::kOk)
-        throw std::invalid_argument(what + ": '" + text + "' " + NumberTextProblem(reading));
+        throw std::invalid_argument(what + ": " + QuotedText(text) + " " + NumberTextProblem(reading));
     return value;
 }
 
@@ -70,7 +70,7 @@ int HexDigit(char c)
 
 std::string QuotedText(const std::string& text)
 {
-    return "'" + text + "'";
+    return std::string(1, '\'').append(Excerpt(text)).append(1, '\'');
 }
 
 NumberText ReadNumber(const std::string& text, double& value)
@@ -180,12 +180,12 @@ PF_ParamDef ParseParamValue(const ParamEntry& entry, const std::string& text)
             value.u.pd.value = static_cast<A_long>(number);
             return value;
         }
-        throw std::invalid_argument(what + ": '" + text + "' is not a choice; valid: " + ValidChoices(entry));
+        throw std::invalid_argument(what + ": " + QuotedText(text) + " is not a choice; valid: " + ValidChoices(entry));
     }
     case PF_Param_POINT: {
         const auto comma = t.find(',');
         if (comma == std::string::npos)
-            throw std::invalid_argument(what + ": expected a point as X,Y in layer pixels, got '" + text + "'");
+            throw std::invalid_argument(what + ": expected a point as X,Y in layer pixels, got " + QuotedText(text));
         value.u.td.x_value = RoundToFixed(ParseNumber(t.substr(0, comma), what));
         value.u.td.y_value = RoundToFixed(ParseNumber(t.substr(comma + 1), what));
         return value;
@@ -199,7 +199,7 @@ PF_ParamDef ParseParamValue(const ParamEntry& entry, const std::string& text)
     case PF_Param_SLIDER: {
         const double number = ParseNumber(t, what);
         if (number != std::floor(number) || std::fabs(number) > 2147483647.0)
-            throw std::invalid_argument(what + ": '" + text + "' is not a whole number");
+            throw std::invalid_argument(what + ": " + QuotedText(text) + " is not a whole number");
         value.u.sd.value = static_cast<A_long>(number);
         return value;
     }
@@ -209,12 +209,12 @@ PF_ParamDef ParseParamValue(const ParamEntry& entry, const std::string& text)
         } else if (t == "off" || t == "0" || t == "false") {
             value.u.bd.value = 0;
         } else {
-            throw std::invalid_argument(what + ": expected on or off, got '" + text + "'");
+            throw std::invalid_argument(what + ": expected on or off, got " + QuotedText(text));
         }
         return value;
     case PF_Param_COLOR:
         if (!ParseHexColor(t, value.u.cd.value))
-            throw std::invalid_argument(what + ": expected a colour as #RRGGBB, got '" + text + "'");
+            throw std::invalid_argument(what + ": expected a colour as #RRGGBB, got " + QuotedText(text));
         return value;
     default:
         throw std::invalid_argument(what + " (" + ParamTypeName(entry.def.param_type) + ") takes no value");

@@ -29,7 +29,8 @@ PF_ParamDef WithDefaultValue(const PF_ParamDef& def);
 // allowed. "inf" and "nan" read as not finite; a decimal beyond what the type holds (1e309, 1e-400, a
 // whole number past 64 bits) as out of range.
 enum class NumberText { kOk, kNotANumber, kNotFinite, kOutOfRange };
-// Text as a message quotes it (a number as a message shows it: MessageNumber).
+// Text as a message quotes it, a long one by its start and length (a number as a message shows it:
+// MessageNumber).
 std::string QuotedText(const std::string& text);
 
 NumberText ReadNumber(const std::string& text, double& value);

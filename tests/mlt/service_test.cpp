@@ -152,13 +152,14 @@ TEST_F(MltFilter, ABadValueKeepsTheValueBeforeItAndIsLoggedOnce)
     EXPECT_NE(Frame(4), good);
     EXPECT_TRUE(TakeLog().empty());
 
-    // A long text is named once, by its start, beside the reason that quotes it.
+    // A long text is named by its start and its length, beside the reason, which quotes it so too: the warning
+    // stays one short line.
     const std::string long_text(1 << 20, '7');
     Set("Gradient Size", long_text.c_str());
     Frame(5);  // a refusal is logged when a frame reads the values
     const std::vector<std::string> long_log = TakeLog();
     ASSERT_EQ(long_log.size(), 1u);
-    EXPECT_LT(long_log[0].size(), long_text.size() + 400);
+    EXPECT_LT(long_log[0].size(), 500u);
     EXPECT_EQ(Mentions(long_log, "Gradient Size = \"" + long_text.substr(0, 80) + "... (1048576 characters)\""), 1u);
 }
 
