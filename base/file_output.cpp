@@ -180,7 +180,19 @@ void WriteFileWhole(const std::string& path, std::string_view bytes)
     const fs::path folder = fs::path(path).parent_path();
     if (!folder.empty() && !fs::is_directory(folder, ec)) {
         fs::create_directories(folder, ec);
-        if (ec) Fail(path, "cannot create the folder '" + folder.string() + "': " + ec.message());
+        if (ec) {
+            // The usual cause: a symbolic link along the path that points nowhere ("File exists" says little).
+            fs::path part;
+            for (const fs::path& piece : folder) {
+                part /= piece;
+                std::error_code link_ec;
+                if (fs::is_symlink(fs::symlink_status(part, link_ec)) && !fs::exists(part, link_ec))
+                    Fail(path, "cannot create the folder '" + folder.string() + "': '" + part.string() +
+                                   "' is a symbolic link to '" + fs::read_symlink(part, link_ec).string() +
+                                   "', which does not exist");
+            }
+            Fail(path, "cannot create the folder '" + folder.string() + "': " + ec.message());
+        }
     }
     const fs::path target = CheckOutputTarget(path);
     // A file the user may not write is not replaced (as the shell's '>' and cp refuse it); one that is

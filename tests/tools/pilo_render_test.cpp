@@ -278,7 +278,8 @@ TEST(PiloRenderTest, OutputGoesOnlyToAFileOrANewNameAlongThePathAsTyped)
          "pilo-render: cannot write 'l.png': it is a symbolic link to '" + (outside / "dir" / "x.png").string() +
              "', whose folder does not exist\n", {"l.png"}, {}},
         {"a folder on the way that is a link to nowhere", {{"gone", "elsewhere/dir"}}, {}, "gone/x.png", 1,
-         "pilo-render: cannot write 'gone/x.png': cannot create the folder 'gone': ", {"gone"}, {}},
+         "pilo-render: cannot write 'gone/x.png': cannot create the folder 'gone': 'gone' is a symbolic link to "
+         "'elsewhere/dir', which does not exist\n", {"gone"}, {}},
         {"a link to a new name", {{"l.png", "real.png"}}, {}, "l.png", 0, "", {"l.png", "real.png"}, {}},
         {"folders to make", {}, {}, "new/deeper/x.png", 0, "", {"new/deeper/x.png"}, {"new/deeper"}},
     };
