@@ -22,6 +22,7 @@
 #include "cli.h"
 #include "cli_values.h"
 #include "common/numeric.h"
+#include "common/params.h"
 #include "control_text.h"
 #include "core/host.h"
 #include "interaction/interaction.h"
@@ -286,6 +287,9 @@ private:
         for (const pilo::ControlState& control : user_->Controls()) {
             const ParamEntry& entry = host_->params().at(control.index);
             if (!IsValued(entry)) continue;
+            // Switching to Size & Angle sets the size to the points' distance as it is, which may lie beyond the
+            // slider's maximum that typed values are held to: such a size is the effect's own, not a typo's.
+            if (control.index == PARAM_SIZE && control.value.u.fs_d.value > entry.def.u.fs_d.valid_max) continue;
             if (const std::string why = OutOfRange(entry, control.value); !why.empty())
                 Fail("'" + entry.name + "' shows " + why);
             // Printed as the tool prints it, read as a script reads it.
