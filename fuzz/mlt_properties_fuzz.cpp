@@ -183,7 +183,7 @@ private:
                     control.taken = control.latest;
                     control.refused.reset();
                 } catch (const std::invalid_argument&) {
-                    // The filter refuses an empty text without a warning (to be mended): counted as either.
+                    // An empty text, or one after a clear: warned or not, counted as either (lenient on purpose).
                     if (control.refused != control.latest && !control.latest->empty())
                         ++refusals;
                     else if (control.cleared || control.latest->empty())

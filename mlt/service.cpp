@@ -157,14 +157,15 @@ FilterState::FilterState(const Host& set_up, mlt_filter filter, mlt_profile prof
     auto& properties = render_.properties;
     for (const int index : controls) {
         const ParamEntry& entry = set_up.params().at(index);
-        properties.push_back(Property{index, entry.name, -1, "", false, "", ControlValue::Default(entry, 1, 1), {}});
+        properties.push_back(
+            Property{index, entry.name, -1, "", false, std::nullopt, ControlValue::Default(entry, 1, 1), {}});
     }
     for (const PointAxis& axis : ServicePointAxes(set_up.params(), controls))
-        properties.push_back(Property{axis.index, axis.name, axis.vertical ? 1 : 0, "", false, "",
+        properties.push_back(Property{axis.index, axis.name, axis.vertical ? 1 : 0, "", false, std::nullopt,
                                       ControlValue::Default(set_up.params().at(axis.index), 1, 1), {}});
     render_.logs = true;
     for (const Property& property : properties)
-        editor_.properties.push_back(Property{property.index, property.name, property.axis, "", false, "",
+        editor_.properties.push_back(Property{property.index, property.name, property.axis, "", false, std::nullopt,
                                               ControlValue::Default(set_up.params().at(property.index), 1, 1),
                                               {}});
 }
@@ -223,7 +224,7 @@ void FilterState::Refresh(Reading& reading, Property& property, bool new_layer)
         property.value = ControlValue::Default(entry, reading.width, reading.height);
         property.set = false;
         property.text.clear();
-        property.refused.clear();
+        property.refused.reset();
         return;
     }
     if (property.refused == *text && !new_layer) return;
@@ -231,7 +232,7 @@ void FilterState::Refresh(Reading& reading, Property& property, bool new_layer)
         property.value = ParseProperty(reading, property, *text);
         property.text = *text;
         property.set = true;
-        property.refused.clear();
+        property.refused.reset();
     } catch (const std::exception& e) {
         if (property.refused == *text) return;
         property.refused = *text;

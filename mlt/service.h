@@ -60,7 +60,7 @@ private:
         int axis = -1;         // -1: the control itself; 0 or 1: its x or y (see PointAxis)
         std::string text;      // the text `value` was read from
         bool set = false;      // the property held text
-        std::string refused;   // the last text refused (logged once)
+        std::optional<std::string> refused;  // the last text refused (logged once); none since one was taken
         ControlValue value;
         std::optional<std::string> latest;  // the property's text as last set (none: not set)
     };

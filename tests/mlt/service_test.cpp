@@ -143,6 +143,13 @@ TEST_F(MltFilter, ABadValueKeepsTheValueBeforeItAndIsLoggedOnce)
     EXPECT_EQ(Mentions(log, "Gradient Size = \"abc\": 'Gradient Size': 'abc' is not a number"), 1u)
         << (log.empty() ? "" : log[0]);
 
+    // An empty text is refused as any other, also by a control that never refused a text: with a warning, the
+    // value kept.
+    Set("Dither Seed", "");
+    EXPECT_EQ(Frame(1), good);
+    const std::vector<std::string> empty_log = TakeLog();
+    EXPECT_EQ(Mentions(empty_log, "Dither Seed = \"\":"), 1u) << (empty_log.empty() ? "no warning" : empty_log[0]);
+
     // A keyframed text with one bad key is refused whole.
     Set("Gradient Size", "0=30;10=-5");
     EXPECT_EQ(Frame(3), good);
