@@ -74,7 +74,7 @@ inline PF_Pixel AnyColor(FuzzedDataProvider& in)
                     in.ConsumeIntegral<A_u_char>()};
 }
 
-// The parameter type the effect gives each index.
+// The parameter type the effect gives each index, for the engine target, which fills values with no host to ask.
 inline PF_ParamType ParamTypeOf(int index)
 {
     switch (index) {
@@ -129,7 +129,7 @@ inline PF_ParamType ParamTypeOf(int index)
 // Writes a value of the parameter's type into def.u: in range most of the time, any bits otherwise.
 inline void FillValue(FuzzedDataProvider& in, int index, PF_ParamDef& def)
 {
-    switch (ParamTypeOf(index)) {
+    switch (def.param_type) {
     case PF_Param_POPUP:
         def.u.pd.value = AnyLong(in, 0, 27);
         break;

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "base/controls.h"
 #include "core/host.h"
 #include "fuzz_values.h"
 #include "interaction/interaction.h"
@@ -176,14 +177,8 @@ private:
     std::optional<int> ValuedIndex(FuzzedDataProvider& in)
     {
         const int index = in.ConsumeIntegralInRange<int>(PARAM_GEOMETRY, PARAM_COUNT - 1);
-        switch (fuzz::ParamTypeOf(index)) {
-        case PF_Param_GROUP_START:
-        case PF_Param_GROUP_END:
-        case PF_Param_BUTTON:
-            return std::nullopt;
-        default:
-            return index;
-        }
+        if (!pilo::IsUserControl(host_.params().at(index).def.param_type)) return std::nullopt;
+        return index;
     }
 
     // A stored value (static, or a keyframe at some time), as a project would hold it.
