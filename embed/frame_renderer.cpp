@@ -30,8 +30,7 @@ void ConvertRows(Host& host, A_long height, Convert&& convert) noexcept
     for (A_long y = 0; y < height; ++y) convert(y);
 }
 
-// The world this thread keeps for ScratchLayer between frames. Held by pointer: a world is handed on, never
-// moved (moving one registers it anew, which allocates).
+// The world this thread keeps for ScratchLayer between frames, handed on by its pointer.
 std::unique_ptr<World>& ThreadsLayer()
 {
     thread_local std::unique_ptr<World> kept;
