@@ -34,6 +34,7 @@ PILO_PER_PIXEL Mask2 operator<(Lanes2 a, Lanes2 b) { return {_mm_cmplt_pd(a.v, b
 PILO_PER_PIXEL Mask2 operator>(Lanes2 a, Lanes2 b) { return {_mm_cmpgt_pd(a.v, b.v)}; }
 PILO_PER_PIXEL Mask2 operator<=(Lanes2 a, Lanes2 b) { return {_mm_cmple_pd(a.v, b.v)}; }
 PILO_PER_PIXEL Mask2 operator>=(Lanes2 a, Lanes2 b) { return {_mm_cmpge_pd(a.v, b.v)}; }
+PILO_PER_PIXEL Mask2 operator==(Lanes2 a, Lanes2 b) { return {_mm_cmpeq_pd(a.v, b.v)}; }
 PILO_PER_PIXEL Mask2 operator&&(Mask2 a, Mask2 b) { return {_mm_and_pd(a.m, b.m)}; }
 PILO_PER_PIXEL Mask2 operator||(Mask2 a, Mask2 b) { return {_mm_or_pd(a.m, b.m)}; }
 
@@ -106,6 +107,7 @@ PILO_PER_PIXEL Mask4 operator<(Lanes4 a, Lanes4 b) { return {_mm256_cmp_pd(a.v, 
 PILO_PER_PIXEL Mask4 operator>(Lanes4 a, Lanes4 b) { return {_mm256_cmp_pd(a.v, b.v, _CMP_GT_OS)}; }
 PILO_PER_PIXEL Mask4 operator<=(Lanes4 a, Lanes4 b) { return {_mm256_cmp_pd(a.v, b.v, _CMP_LE_OS)}; }
 PILO_PER_PIXEL Mask4 operator>=(Lanes4 a, Lanes4 b) { return {_mm256_cmp_pd(a.v, b.v, _CMP_GE_OS)}; }
+PILO_PER_PIXEL Mask4 operator==(Lanes4 a, Lanes4 b) { return {_mm256_cmp_pd(a.v, b.v, _CMP_EQ_OQ)}; }
 PILO_PER_PIXEL Mask4 operator&&(Mask4 a, Mask4 b) { return {_mm256_and_pd(a.m, b.m)}; }
 PILO_PER_PIXEL Mask4 operator||(Mask4 a, Mask4 b) { return {_mm256_or_pd(a.m, b.m)}; }
 

@@ -188,13 +188,16 @@ struct RenderCase {
     int falloff;
     int blend_mode;
     bool dither;
+    double end_opacity = 60;
+    double blend_opacity = 85;
 };
 
 std::string Describe(const RenderCase& c)
 {
     std::ostringstream s;
     s << "shape " << c.shape << ", rotation " << c.rotation << ", repeat " << c.repeat << ", falloff " << c.falloff
-      << ", blend mode " << c.blend_mode << (c.dither ? ", dithered" : "");
+      << ", blend mode " << c.blend_mode << (c.dither ? ", dithered" : "") << ", end opacity " << c.end_opacity
+      << ", blend opacity " << c.blend_opacity;
     return s.str();
 }
 
@@ -214,9 +217,9 @@ std::unique_ptr<GradInfo> InfoOf(const RenderCase& c)
     fixture.SetPopup(PARAM_FALLOFF, c.falloff);
     fixture.SetColor(PARAM_START_COLOR, 250, 40, 10);
     fixture.SetColor(PARAM_END_COLOR, 20, 90, 230);
-    fixture.SetFloat(PARAM_END_OPACITY, 60);
+    fixture.SetFloat(PARAM_END_OPACITY, c.end_opacity);
     fixture.SetPopup(PARAM_BLEND_MODE, c.blend_mode);
-    fixture.SetFloat(PARAM_BLEND_OPACITY, 85);
+    fixture.SetFloat(PARAM_BLEND_OPACITY, c.blend_opacity);
     fixture.SetCheckbox(PARAM_DITHER, c.dither);
     return fixture.Build();
 }
@@ -300,5 +303,29 @@ TEST(RowWorkerTest, RowsThatOnlySeemToShareTheirPositionsMatchThePixelWorker)
         info->inv_size = repeat == REPEAT_CONSTANT ? 1e-30 : info->inv_size;
         info->cos_angle = repeat == REPEAT_CONSTANT ? info->cos_angle : 1e-20;
         ExpectRowsMatchPixelsEverywhere(*info, Tile{261, 17, 3, 5, 8});
+    }
+}
+
+// A Normal gradient that covers its pixels whole (opacity 100 and an opaque colour) is stored without reading
+// the source's colour: wholly opaque, opaque at one end only (runs covered in some columns), and opaque but for
+// the blend's opacity, across rows, slanted and as an Ellipse, widths across several runs.
+TEST(RowWorkerTest, GradientsThatCoverTheirPixelsMatchThePixelWorker)
+{
+    const RenderCase kCases[] = {
+        {GEOMETRY_LINEAR, 90, REPEAT_CONSTANT, FALLOFF_LINEAR, BLEND_MODE_NORMAL, false, 100, 100},
+        {GEOMETRY_LINEAR, 90, REPEAT_CONSTANT, FALLOFF_LINEAR, BLEND_MODE_NORMAL, false, 60, 100},
+        {GEOMETRY_LINEAR, 270, REPEAT_CONSTANT, FALLOFF_SMOOTH_IN_OUT, BLEND_MODE_NORMAL, false, 100, 99.9},
+        {GEOMETRY_LINEAR, 90, REPEAT_CONSTANT, FALLOFF_LINEAR, BLEND_MODE_NORMAL, true, 100, 100},
+        {GEOMETRY_LINEAR, 90, REPEAT_CONSTANT, FALLOFF_LINEAR, BLEND_MODE_SCREEN, false, 100, 100},
+        {GEOMETRY_LINEAR, 33, REPEAT_CONSTANT, FALLOFF_LINEAR, BLEND_MODE_NORMAL, false, 100, 100},
+        {GEOMETRY_LINEAR, 33, REPEAT_MIRROR, FALLOFF_LINEAR, BLEND_MODE_NORMAL, false, 60, 100},
+        {GEOMETRY_ELLIPSE, 20, REPEAT_CONSTANT, FALLOFF_SMOOTH_OUT, BLEND_MODE_NORMAL, false, 100, 100},
+        {GEOMETRY_ELLIPSE, 20, REPEAT_CONSTANT, FALLOFF_LINEAR, BLEND_MODE_NORMAL, false, 60, 100},
+    };
+    for (const RenderCase& c : kCases) {
+        SCOPED_TRACE(Describe(c));
+        const std::unique_ptr<GradInfo> info = InfoOf(c);
+        for (A_long width : {63, 257, 515})
+            ExpectRowsMatchPixelsEverywhere(*info, Tile{width, 17, width % 7, 3, 8});
     }
 }
