@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "render/lane_io.h"
 #include "render/painters.h"
@@ -26,8 +27,11 @@ struct GradientRun {
     alignas(32) double green[RUN_COLUMNS];
     alignas(32) double blue[RUN_COLUMNS];
     alignas(32) double alpha[RUN_COLUMNS];
-    // Of a run that covers its pixels whole (CoverRun): each column's 8-bit colour bytes, the alpha byte 0.
-    alignas(32) uint32_t cover[RUN_COLUMNS];
+};
+
+// Of a run that covers its pixels whole (CoverRun): each column's 8-bit colour bytes, the alpha byte 0.
+struct CoveredRun {
+    alignas(32) PF_Pixel bytes[RUN_COLUMNS];
 };
 
 template <class V>
@@ -221,44 +225,56 @@ PILO_PER_PIXEL bool MayCover(const GradInfo& info)
     return IS_DEPTH_8<Traits> && Group == COMPOSITE_SEPARABLE && Op == BLEND_OP_NORMAL && !info.dither;
 }
 
-// Whether every one of a run's n columns covers its pixel whole, and if so each column's colour bytes into
-// run.cover. A Normal blend of coverage (CompositeOf's k) exactly 1 gives each channel the gradient's own over
-// every source: c * (1 - 1) + e * 1 is e for any c in 0..1. Each output pixel is then the column's colour bytes
-// with the source's alpha byte (UnitTable8StoresBack), transparent black where that is 0 (StoreCoveredRun).
-// The columns stage 1 left to the flat-region tables take the colour of their end (FlatEndsOf), as the tables do.
-PILO_PER_PIXEL bool CoverRun(const GradInfo& info, const FlatEnds& ends, bool paints_flat_regions, A_long n,
-                             GradientRun& run)
+// Whether every one of a run's n columns (their colours all filled, flat ends included) covers its pixel
+// whole, and if so each column's colour bytes into covered. A Normal blend of coverage (CompositeOf's k)
+// exactly 1 gives each channel the gradient's own over every source: c * (1 - 1) + e * 1 is e for any c in
+// 0..1. Each output pixel is then the column's colour bytes with the source's alpha byte (UnitTable8StoresBack),
+// transparent black where that is 0 (StoreCoveredRun).
+template <class V>
+PILO_PER_PIXEL bool CoverRun(const GradInfo& info, A_long n, const GradientRun& run, CoveredRun& covered)
 {
-    for (A_long k = 0; k < n; ++k) {
-        const double t = run.t[k];
-        const GradientColor g = paints_flat_regions && t < 0.0   ? ends.below
-                                : paints_flat_regions && t > 1.0 ? ends.above
-                                                                 : LoadGradient<double>(run, k);
-        if (!(info.blend_opacity * g.alpha == 1.0)) return false;
-        const PF_Pixel bytes{0, Channel8FromDouble(g.red), Channel8FromDouble(g.green), Channel8FromDouble(g.blue)};
-        run.cover[k] = std::bit_cast<uint32_t>(bytes);
-    }
+    const auto cover = [&](const auto& g, A_long k) __attribute__((always_inline)) {
+        using W = std::remove_cvref_t<decltype(g.alpha)>;
+        if (!AllLanes(info.blend_opacity * g.alpha == 1.0)) return false;
+        StoreLanesAt<Depth8>(ComputedPixelIn<W>{g.red, g.green, g.blue, W(0.0)}, covered.bytes + k);
+        return true;
+    };
+    A_long k = 0;
+    for (; k + LANES<V> <= n; k += LANES<V>)
+        if (!cover(LoadGradient<V>(run, k), k)) return false;
+    for (; k < n; ++k)
+        if (!cover(LoadGradient<double>(run, k), k)) return false;
     return true;
 }
 
 // Stage 2 of a run that covers its pixels whole (CoverRun): the column's colour bytes with the source's alpha
-// byte, transparent black where that is 0. Four pixels at a time are read before they are written (in may be out).
-PILO_PER_PIXEL void StoreCoveredRun(const GradientRun& run, const PF_Pixel* in, A_long n, PF_Pixel* out)
+// byte, transparent black where that is 0. Each group of pixels is read before it is written (in may be out).
+PILO_PER_PIXEL void StoreCoveredRun(const CoveredRun& covered, const PF_Pixel* in, A_long n, PF_Pixel* out)
 {
     constexpr uint32_t kAlpha = std::bit_cast<uint32_t>(PF_Pixel{0xFF, 0, 0, 0});
     A_long k = 0;
+#if defined(__AVX2__)
+    for (; k + 8 <= n; k += 8) {
+        const __m256i alpha = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + k)),
+                                               _mm256_set1_epi32(static_cast<int>(kAlpha)));
+        const __m256i pixels =
+            _mm256_or_si256(alpha, _mm256_load_si256(reinterpret_cast<const __m256i*>(covered.bytes + k)));
+        const __m256i shown = _mm256_cmpeq_epi32(alpha, _mm256_setzero_si256());
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), _mm256_andnot_si256(shown, pixels));
+    }
+#endif
 #if defined(__SSE2__)
     for (; k + 4 <= n; k += 4) {
         const __m128i alpha = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + k)),
                                             _mm_set1_epi32(static_cast<int>(kAlpha)));
-        const __m128i pixels = _mm_or_si128(alpha, _mm_load_si128(reinterpret_cast<const __m128i*>(run.cover + k)));
+        const __m128i pixels = _mm_or_si128(alpha, _mm_load_si128(reinterpret_cast<const __m128i*>(covered.bytes + k)));
         const __m128i shown = _mm_cmpeq_epi32(alpha, _mm_setzero_si128());
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_andnot_si128(shown, pixels));
     }
 #endif
     for (; k < n; ++k) {
-        const uint32_t alpha = std::bit_cast<uint32_t>(in[k]) & kAlpha;
-        out[k] = std::bit_cast<PF_Pixel>(alpha == 0 ? 0u : alpha | run.cover[k]);
+        const PF_Pixel& c = covered.bytes[k];
+        out[k] = in[k].alpha == 0 ? PF_Pixel{} : PF_Pixel{in[k].alpha, c.red, c.green, c.blue};
     }
 }
 
@@ -327,10 +343,10 @@ PILO_PER_PIXEL Pixel* OutputRow(const RowTask& task, A_long y)
 
 // Stage 2 of one run of row y, straight into the output. The output may be the source itself (an iterate
 // suite's input and output may be one world): each pixel, and each group of lanes, is read before it is written.
-// A run that covers its pixels whole (CoverRun, so 8 bits) is stored from its colour bytes.
+// A run that covers its pixels whole (covered: CoverRun's bytes, so 8 bits; else null) is stored from them.
 template <class Traits, class V, int Group, int Op, bool FlatRegions>
-PILO_PER_PIXEL void PaintRun(const RowTask& task, const GradientRun& gradient, bool covered, A_long x0, A_long n,
-                             A_long y)
+PILO_PER_PIXEL void PaintRun(const RowTask& task, const GradientRun& gradient, const CoveredRun* covered, A_long x0,
+                             A_long n, A_long y)
 {
     using Pixel = typename Traits::Pixel;
     Pixel local[RUN_COLUMNS];  // the run's source pixels where the source row holds only some
@@ -338,7 +354,7 @@ PILO_PER_PIXEL void PaintRun(const RowTask& task, const GradientRun& gradient, b
     Pixel* out = OutputRow<Pixel>(task, y) + x0;
     if constexpr (IS_DEPTH_8<Traits>) {
         if (covered) {
-            StoreCoveredRun(gradient, in, n, out);
+            StoreCoveredRun(*covered, in, n, out);
             return;
         }
     }
@@ -358,7 +374,7 @@ void PaintRowByRow(const RowTask& task, RowBlock block)
         for (A_long x0 = 0; x0 < task.dst->width; x0 += RUN_COLUMNS) {
             const A_long n = std::min(RUN_COLUMNS, task.dst->width - x0);
             FillGradientRun<V, Shape, Repeat>(info, ends, paints_flat_regions, x0, n, place_row, gradient);
-            PaintRun<Traits, V, Group, Op, HasFlatRegions(Shape, Repeat, Group)>(task, gradient, false, x0, n, y);
+            PaintRun<Traits, V, Group, Op, HasFlatRegions(Shape, Repeat, Group)>(task, gradient, nullptr, x0, n, y);
         }
     }
 }
@@ -403,6 +419,7 @@ void PaintRunByRun(const RowTask& task, RowBlock block)
     const bool paints_flat_regions = PaintsFlatRegions<Traits, Shape, Repeat, Group>(info);
     const A_long width = task.dst->width;
     GradientRun gradient[STRIP_RUNS];
+    CoveredRun cover[STRIP_RUNS];
     bool one_t[STRIP_RUNS], covered[STRIP_RUNS];
     const bool may_cover = MayCover<Traits, Group, Op>(info);
     alignas(32) double last_t[RUN_COLUMNS];
@@ -413,8 +430,10 @@ void PaintRunByRun(const RowTask& task, RowBlock block)
             FillPositions<V, Shape>(info, x0, n, PixelRowOf(block.first, info), gradient[r].t);
             FillPositions<V, Shape>(info, x0, n, PixelRowOf(block.end - 1, info), last_t);
             one_t[r] = OneTInRows(gradient[r].t, last_t, n);
-            if (one_t[r]) FillColours<V, Shape, Repeat>(info, ends, paints_flat_regions, n, gradient[r]);
-            covered[r] = one_t[r] && may_cover && CoverRun(info, ends, paints_flat_regions, n, gradient[r]);
+            // Where the run may cover its pixels, the flat ends' colours too.
+            if (one_t[r])
+                FillColours<V, Shape, Repeat>(info, ends, paints_flat_regions && !may_cover, n, gradient[r]);
+            covered[r] = one_t[r] && may_cover && CoverRun<V>(info, n, gradient[r], cover[r]);
         }
         for (A_long y = block.first; y < block.end; ++y) {
             if (y + kFetchAhead < block.end) {
@@ -426,8 +445,8 @@ void PaintRunByRun(const RowTask& task, RowBlock block)
                 if (!one_t[r])
                     FillGradientRun<V, Shape, Repeat>(info, ends, paints_flat_regions, x0, n, PixelRowOf(y, info),
                                                       gradient[r]);
-                PaintRun<Traits, V, Group, Op, HasFlatRegions(Shape, Repeat, Group)>(task, gradient[r], covered[r], x0,
-                                                                                      n, y);
+                PaintRun<Traits, V, Group, Op, HasFlatRegions(Shape, Repeat, Group)>(
+                    task, gradient[r], covered[r] ? &cover[r] : nullptr, x0, n, y);
             }
         }
     }
