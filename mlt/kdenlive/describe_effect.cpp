@@ -132,6 +132,21 @@ std::string ParameterElements(const EditorControl& c, const std::vector<pilo::ml
     return "";
 }
 
+// Kdenlive 22.12 names no part of the box's row (X, Y, W, H, Size), and it lays out every keyframable control in
+// one block under all the others, the box's row first after the keyframe bar. A read-only row, the last of the
+// others, heads that block with the centre's name. Its property starts with '_': MLT's XML never saves it and the
+// filter ignores it, so projects hold what they held. Kdenlive shows a read-only row only when it has a value;
+// the row's link copies that value, the property's name.
+std::string CenterHeading(const EditorControl& center)
+{
+    return Parameter(Attr("type", "readonly") + Attr("name", "_center_heading") +
+                         Attr("default", center.name),
+                     center.name + " (X, Y below)",
+                     center.name + " is the centre of the box in the X, Y, W, H row below the keyframe bar (the box's "
+                                   "size does nothing); drag the box on the project monitor. Used by Coord Mode "
+                                   "Size & Angle. The link copies the property's name.");
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -156,7 +171,10 @@ int main(int argc, char** argv)
     xml += "    <author>" + Escaped(pilo::embed::kPluginAuthor) + "</author>\n";
     const pilo::ParamStore& store = host->params();
     const auto axes = pilo::mlt::ServicePointAxes(store, pilo::UserControls(store, PARAM_POINTS_LIVE));
-    for (const EditorControl& control : pilo::mlt::EditorControls(store)) xml += ParameterElements(control, axes);
+    const std::vector<EditorControl> controls = pilo::mlt::EditorControls(store);
+    for (const EditorControl& control : controls) xml += ParameterElements(control, axes);
+    for (const EditorControl& control : controls)
+        if (control.index == PARAM_CENTER) xml += CenterHeading(control);
     xml += "</effect>\n";
     try {
         pilo::WriteFileWhole(argv[1], xml);

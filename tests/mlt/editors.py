@@ -53,6 +53,8 @@ def kdenlive_defaults(path, width, height):
             values[name] = '0=' + ' '.join(number(float(part[:-1]) * size / 100) for part, size in zip(parts, sizes))
         elif kind in ('list', 'color', 'bool'):
             values[name] = default
+        elif kind == 'readonly' and name.startswith('_'):
+            pass  # a heading: Kdenlive sets it, MLT's XML leaves it out of the project
         else:
             sys.exit(f'{name}: a parameter of type {kind!r} this test does not know')
     return values
@@ -122,12 +124,46 @@ def hex_color(text):
     sys.exit(f'{text!r} is no opaque colour')
 
 
+KEYFRAMED = ('animated', 'animatedrect')
+
+
+def kdenlive_heading(parameters):
+    """Faults of the read-only row that names the box's row. Kdenlive 22.12 names no part of that row and lays out
+    the keyframable controls in one block under all the others: the heading must be the last of the others, the
+    box the first of the block, its property one MLT's XML leaves out (a '_' name) and its value not empty (22.12
+    hides an empty read-only row)."""
+    headings = [p for p in parameters if p.get('type') == 'readonly']
+    boxes = [p for p in parameters if p.get('type') == 'animatedrect']
+    if len(headings) != 1 or len(boxes) != 1:
+        return [f'{len(headings)} read-only headings for {len(boxes)} boxes, not one for one']
+    heading, box = headings[0], boxes[0]
+    faults = []
+    if not heading.get('name', '').startswith('_'):
+        faults.append(f"heading {heading.get('name')!r}: a project would save it (no leading '_')")
+    if not heading.get('default'):
+        faults.append('heading: no value, Kdenlive would not show it')
+    if not heading.findtext('name', '').startswith(box.findtext('name')):
+        faults.append(f"heading {heading.findtext('name')!r} does not name {box.findtext('name')!r}")
+    others = [p for p in parameters if p.get('type') not in KEYFRAMED]
+    keyframed = [p for p in parameters if p.get('type') in KEYFRAMED]
+    if others[-1] is not heading:
+        faults.append(f"heading: {others[-1].get('name')!r} comes between it and the keyframable controls")
+    if keyframed[0] is not box:
+        faults.append(f"the box's row is not the first keyframable control but {keyframed[0].get('name')!r}")
+    return faults
+
+
 def check(editor, source, query_path):
     query = query_defaults(query_path)
     ours = {}  # name -> (kind, default as the filter writes it, minimum, maximum)
+    faults = []
     if editor == 'kdenlive':
-        for p in ET.parse(source).getroot().iter('parameter'):
+        parameters = list(ET.parse(source).getroot().iter('parameter'))
+        faults += kdenlive_heading(parameters)
+        for p in parameters:
             kind, name, default = p.get('type'), p.get('name'), p.get('default')
+            if kind == 'readonly':
+                continue
             if name in ours:
                 sys.exit(f'{name}: listed twice')
             if kind == 'animatedrect':
@@ -153,7 +189,6 @@ def check(editor, source, query_path):
         unlisted = {'Gradient Start', 'Gradient End', 'Gradient Center X', 'Gradient Center Y'}
     else:
         unlisted = axes
-    faults = []
     for name in query:
         if name not in ours and name not in unlisted:
             faults.append(f'{name}: the filter reads it, the {editor} controls lack it')
