@@ -2,123 +2,226 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <exception>
+#include <mutex>
+#include <new>
 #include <stdexcept>
+#include <system_error>
+#include <thread>
+#include <vector>
 
-#include <tbb/blocked_range.h>
-#include <tbb/parallel_for.h>
-#include <tbb/partitioner.h>
-#include <tbb/task_arena.h>
-
-#if defined(__SANITIZE_THREAD__)
-#include <sanitizer/tsan_interface.h>
-#endif
+#include <oneapi/tbb/info.h>
 
 namespace pilo {
 
 namespace {
 
-// libtbb is not instrumented, so ThreadSanitizer cannot see that its threads start a chunk after the
-// iteration was set up and finish it before the iteration returns. These say so; no-ops otherwise.
-void HandOver([[maybe_unused]] void* token)
-{
-#if defined(__SANITIZE_THREAD__)
-    __tsan_release(token);
-#endif
-}
-
-void TakeOver([[maybe_unused]] void* token)
-{
-#if defined(__SANITIZE_THREAD__)
-    __tsan_acquire(token);
-#endif
-}
+// Apart, on two lines at once: processors fetch lines in pairs.
+constexpr size_t kCacheLine = 128;
 
 // Small enough that a slow core holds back little at the end, large enough to keep handing out cheap.
 constexpr A_long kRowsPerChunk = 4;
+// Chunks a thread should get, at least, before the chunks grow to kRowsPerChunk rows: an iteration of a few
+// dozen expensive rows (the effect's blocks of rows) is then handed out a row at a time.
+constexpr A_long kChunksPerThread = 4;
+// Workers each thread that starts on an iteration wakes: the threads double while rows are left, and an
+// iteration that is over before the later ones arrive never wakes them.
+constexpr int kWakesPerArrival = 2;
 
-// Hands a chunk's work over to the end of the iteration on every way out of the chunk.
-struct Finish {
-    void* token;
-    ~Finish() { HandOver(token); }
+// The calling thread's index in the iteration it runs rows of.
+thread_local A_long current_index = 0;
+
+class IndexScope {
+public:
+    explicit IndexScope(A_long index) : saved_(current_index) { current_index = index; }
+    ~IndexScope() { current_index = saved_; }
+    IndexScope(const IndexScope&) = delete;
+    IndexScope& operator=(const IndexScope&) = delete;
+
+private:
+    A_long saved_;
 };
 
-// What a thread brings into the arena: one loop per thread of the arena, each taking chunks of rows until
-// none are left. When several threads enter the same arena at once, the arena may run this on one of its
-// own threads; that thread takes the set-up over through `this`, the one token it can name without reading
-// the set-up first.
-template <class TakeChunks>
-struct ArenaWork {
-    const TakeChunks& take_chunks;
-    int loops;
-    void* finished;
+// One iteration as the workers see it: the caller's loop over the chunks, run as the thread of an index.
+struct Job {
+    void (*take_chunks)(void* loop, A_long index);
+    void* loop;
+    int threads;  // the most threads that can share its chunks, the caller's included
+    const std::atomic<bool>* exhausted;  // no chunk left to start
+    // Under the pool's mutex.
+    int invited = 1;  // the caller, and the workers woken for it
+    int joined = 1;
+    int running = 0;  // workers in its loop
+    Job* next = nullptr;
+};
 
-    void operator()() const
+// The threads every iteration of the process shares, as many as the widest iteration has used less its
+// caller. They sleep on a condition variable when no iteration wants them, spending no time spinning, and
+// are woken only while an iteration has chunks left for them.
+class WorkerPool {
+public:
+    WorkerPool() = default;
+    WorkerPool(const WorkerPool&) = delete;
+    WorkerPool& operator=(const WorkerPool&) = delete;
+
+    ~WorkerPool()
     {
-        TakeOver(const_cast<ArenaWork*>(this));
-        Finish finish{finished};
-        // A range of loops rather than plain indices: TBB then runs a copy of take_chunks that it made
-        // itself, the same hand-over as for any of its tasks.
-        tbb::parallel_for(tbb::blocked_range<int>(0, loops, 1), take_chunks, tbb::simple_partitioner());
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        for (std::thread& worker : workers_) worker.join();
     }
+
+    // Offers job's chunks to the workers; the caller runs them too, as index 0.
+    void Open(Job& job)
+    {
+        int wakes = 0;
+        {
+            std::lock_guard lock(mutex_);
+            Grow(job.threads - 1);
+            job.next = open_;
+            open_ = &job;
+            wakes = Invite(job);
+        }
+        for (int i = 0; i < wakes; ++i) wake_.notify_one();
+    }
+
+    // Takes job back once the caller found no chunk left: returns when every worker in it has left it.
+    void Close(Job& job)
+    {
+        std::unique_lock lock(mutex_);
+        for (Job** link = &open_; *link; link = &(*link)->next) {
+            if (*link == &job) {
+                *link = job.next;
+                break;
+            }
+        }
+        left_.wait(lock, [&] { return job.running == 0; });
+    }
+
+private:
+    // Workers up to count; fewer if the system refuses threads (the iterations have fewer then).
+    void Grow(int count)
+    {
+        if (static_cast<int>(workers_.size()) >= count) return;
+        try {
+            workers_.reserve(static_cast<size_t>(count));
+            while (static_cast<int>(workers_.size()) < count) workers_.emplace_back([this] { Work(); });
+        } catch (const std::system_error&) {
+        } catch (const std::bad_alloc&) {
+        }
+    }
+
+    int Invite(Job& job)
+    {
+        const int wakes = std::min(kWakesPerArrival, job.threads - job.invited);
+        job.invited += wakes;
+        return wakes;
+    }
+
+    Job* Wanted() const
+    {
+        for (Job* job = open_; job; job = job->next)
+            if (job->joined < job->invited && !job->exhausted->load(std::memory_order_relaxed)) return job;
+        return nullptr;
+    }
+
+    void Work()
+    {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            Job* job = nullptr;
+            wake_.wait(lock, [&] { return stopping_ || (job = Wanted()) != nullptr; });
+            if (stopping_) return;
+            const A_long index = job->joined++;
+            ++job->running;
+            const int wakes = Invite(*job);
+            lock.unlock();
+            for (int i = 0; i < wakes; ++i) wake_.notify_one();
+            job->take_chunks(job->loop, index);
+            lock.lock();
+            if (--job->running == 0) left_.notify_all();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;  // a job wants workers, or the pool stops
+    std::condition_variable left_;  // a job's last worker left it
+    std::vector<std::thread> workers_;
+    Job* open_ = nullptr;
+    bool stopping_ = false;
 };
+
+// Destroyed when the program (or the plug-in that links the host) is unloaded, joining its sleeping threads.
+WorkerPool& Workers()
+{
+    static WorkerPool pool;
+    return pool;
+}
 
 }  // namespace
 
-struct PixelIteration::Arena {
-    explicit Arena(int threads) : arena(threads > 0 ? threads : tbb::task_arena::automatic) {}
-    tbb::task_arena arena;
-};
-
-PixelIteration::PixelIteration() : arena_(std::make_unique<Arena>(0)) {}
+PixelIteration::PixelIteration() = default;
 
 PixelIteration::~PixelIteration() = default;
 
 void PixelIteration::SetThreads(int threads)
 {
     if (threads < 0) throw std::invalid_argument("thread count must not be negative");
-    if (threads == threads_) return;
-    arena_ = std::make_unique<Arena>(threads);
     threads_ = threads;
 }
 
 A_long PixelIteration::concurrency() const
 {
-    return std::max(1, arena_->arena.max_concurrency());
+    // One per core this process may run on.
+    return threads_ > 0 ? threads_ : std::max(1, tbb::info::default_concurrency());
 }
 
 A_long PixelIteration::CurrentThreadIndex()
 {
-    return std::max(0, tbb::this_task_arena::current_thread_index());
+    return current_index;
 }
 
 PF_Err PixelIteration::ForEachRow(A_long top, A_long bottom, A_long progress_base, A_long progress_final,
                                   RowFunction row)
 {
     if (bottom <= top) return PF_Err_NONE;
-    std::atomic<PF_Err> first_error{PF_Err_NONE};
-    std::atomic<A_long> rows_done{0};
-    // 64-bit: every thread may move it one chunk past the last row.
-    std::atomic<int64_t> next_row{top};
     const A_long rows = bottom - top;
+    const A_long threads = concurrency();
+    const A_long chunk_rows = std::clamp<A_long>(rows / (kChunksPerThread * threads), 1, kRowsPerChunk);
+    const A_long chunks = rows / chunk_rows + (rows % chunk_rows != 0 ? 1 : 0);
+    // Each on a cache line of its own: every thread reads the first two before each row, moves the next row
+    // once a chunk and the rows done once a chunk it finishes (when progress is reported).
+    alignas(kCacheLine) std::atomic<PF_Err> first_error{PF_Err_NONE};
+    std::atomic<bool> exhausted{false};
+    // 64-bit: every thread may move it one chunk past the last row.
+    alignas(kCacheLine) std::atomic<int64_t> next_row{top};
+    alignas(kCacheLine) std::atomic<A_long> rows_done{0};
+    std::exception_ptr first_exception;
+    std::mutex exception_mutex;
     {
         std::lock_guard lock(progress_mutex_);
         last_progress_ = progress_base;
     }
-    char started = 0, finished = 0;
+    auto fail = [&](PF_Err err) {
+        PF_Err expected = PF_Err_NONE;
+        first_error.compare_exchange_strong(expected, err);
+        exhausted.store(true, std::memory_order_relaxed);
+    };
     auto chunk = [&](A_long begin, A_long end) {
-        TakeOver(&started);
-        Finish finish{&finished};
         for (A_long y = begin; y != end; ++y) {
             if (first_error.load(std::memory_order_relaxed) != PF_Err_NONE) return;
             if (const PF_Err err = row(y); err != PF_Err_NONE) {
-                PF_Err expected = PF_Err_NONE;
-                first_error.compare_exchange_strong(expected, err);
+                fail(err);
                 return;
             }
         }
-        const A_long done = rows_done.fetch_add(end - begin) + (end - begin);
         if (progress_) {
+            const A_long done = rows_done.fetch_add(end - begin) + (end - begin);
             const A_long value = progress_base + static_cast<A_long>(static_cast<int64_t>(progress_final - progress_base) *
                                                                      done / rows);
             std::lock_guard lock(progress_mutex_);
@@ -131,20 +234,35 @@ PF_Err PixelIteration::ForEachRow(A_long top, A_long bottom, A_long progress_bas
     };
     // Each thread takes the next chunk whenever it is free: a thread that another process slows down, or
     // that starts late, takes fewer chunks instead of holding back a fixed share of the frame.
-    auto take_chunks = [&](const tbb::blocked_range<int>&) {
-        TakeOver(&started);
-        Finish finish{&finished};  // after the last look at the counters too
-        while (first_error.load(std::memory_order_relaxed) == PF_Err_NONE) {
-            const int64_t begin = next_row.fetch_add(kRowsPerChunk, std::memory_order_relaxed);
-            if (begin >= bottom) return;
-            chunk(static_cast<A_long>(begin), static_cast<A_long>(std::min<int64_t>(begin + kRowsPerChunk, bottom)));
+    auto take_chunks = [&](A_long index) noexcept {
+        const IndexScope scope(index);
+        try {
+            while (first_error.load(std::memory_order_relaxed) == PF_Err_NONE) {
+                const int64_t begin = next_row.fetch_add(chunk_rows, std::memory_order_relaxed);
+                if (begin >= bottom) break;
+                chunk(static_cast<A_long>(begin), static_cast<A_long>(std::min<int64_t>(begin + chunk_rows, bottom)));
+            }
+        } catch (...) {
+            // Handed to the caller once every thread has left; the first one thrown wins.
+            std::lock_guard lock(exception_mutex);
+            if (!first_exception) first_exception = std::current_exception();
+            fail(PF_Err_INTERNAL_STRUCT_DAMAGED);
         }
+        exhausted.store(true, std::memory_order_relaxed);
     };
-    const ArenaWork<decltype(take_chunks)> work{take_chunks, std::max(1, arena_->arena.max_concurrency()), &finished};
-    HandOver(&started);
-    HandOver(const_cast<ArenaWork<decltype(take_chunks)>*>(&work));
-    arena_->arena.execute(work);
-    TakeOver(&finished);
+    // The calling thread alone when one thread can take every chunk.
+    const int width = static_cast<int>(std::min<A_long>(threads, chunks));
+    if (width <= 1) {
+        take_chunks(0);
+    } else {
+        Job job{[](void* loop, A_long index) { (*static_cast<decltype(take_chunks)*>(loop))(index); }, &take_chunks,
+                width, &exhausted};
+        WorkerPool& pool = Workers();
+        pool.Open(job);
+        take_chunks(0);
+        pool.Close(job);
+    }
+    if (first_exception) std::rethrow_exception(first_exception);
     return first_error.load();
 }
 

@@ -1,9 +1,9 @@
 // How the host runs the effect's pixel functions: every destination pixel once, rows handed out in small
-// chunks, on demand, to the threads of a task arena, with progress reported as rows complete.
+// chunks, on demand, to the calling thread and as many of the process's worker threads as there are chunks
+// for, with progress reported as rows complete.
 #pragma once
 
 #include <functional>
-#include <memory>
 #include <mutex>
 #include <type_traits>
 
@@ -39,7 +39,7 @@ public:
     PixelIteration(const PixelIteration&) = delete;
     PixelIteration& operator=(const PixelIteration&) = delete;
 
-    // 0 means one thread per core. Not to be changed while a render runs.
+    // 0 means one thread per core.
     void SetThreads(int threads);
     int threads() const { return threads_; }
     // How many threads an iteration runs on.
@@ -48,15 +48,14 @@ public:
     static A_long CurrentThreadIndex();
     void SetProgress(ProgressFunc progress) { progress_ = std::move(progress); }
 
-    // Calls row(y) for every y in [top, bottom) on the arena's threads, which take chunks of rows in
-    // order as they become free (a thread that is slowed down simply takes fewer). Returns the first
-    // nonzero result of row(); rows not yet started are then skipped.
+    // Calls row(y) for every y in [top, bottom) on up to concurrency() threads, the calling one among them,
+    // which take chunks of rows in order as they become free (a thread that is slowed down simply takes
+    // fewer). Returns the first nonzero result of row(); rows not yet started are then skipped. Safe to call
+    // from several threads at once, and from inside a row.
     PF_Err ForEachRow(A_long top, A_long bottom, A_long progress_base, A_long progress_final, RowFunction row);
 
 private:
-    struct Arena;
     int threads_ = 0;
-    std::unique_ptr<Arena> arena_;
     ProgressFunc progress_;
     std::mutex progress_mutex_;
     A_long last_progress_ = 0;

@@ -217,7 +217,7 @@ TEST_F(MltFilter, PropertiesSetWhileFramesRenderOnThreadsAreReadWhole)
         {"_pilo_overlay_frame", {"0", "5", "12"}},  // what the filter publishes, worked out as it is set
     };
     Set("Gradient Geometry", "Angular");
-    ASSERT_FALSE(Frame(0).empty());  // the process's first task arena is set up before the threads start
+    ASSERT_FALSE(Frame(0).empty());  // one frame on its own before the threads start
     constexpr int kFrames = 200, kThreads = 4;
     std::atomic<bool> rendering{true};
     std::atomic<int> blank{0};
