@@ -341,24 +341,41 @@ PILO_PER_PIXEL Pixel* OutputRow(const RowTask& task, A_long y)
                                     static_cast<std::ptrdiff_t>(task.dst->rowbytes) * y);
 }
 
+// Columns of a run whose positions a block cannot share (DifferingColumns) that are painted pixel by pixel after
+// stage 2 rather than the whole run through both stages on every row.
+constexpr int MAX_DIFFERING_COLUMNS = 16;
+
 // Stage 2 of one run of row y, straight into the output. The output may be the source itself (an iterate
 // suite's input and output may be one world): each pixel, and each group of lanes, is read before it is written.
-// A run that covers its pixels whole (covered: CoverRun's bytes, so 8 bits; else null) is stored from them.
-template <class Traits, class V, int Group, int Op, bool FlatRegions>
-PILO_PER_PIXEL void PaintRun(const RowTask& task, const GradientRun& gradient, const CoveredRun* covered, A_long x0,
-                             A_long n, A_long y)
+// A run that covers its pixels whole (covered: CoverRun's bytes, so 8 bits; else null) is stored from them. The
+// columns of differing (bit k for column k; at most MAX_DIFFERING_COLUMNS) are then painted over pixel by pixel
+// from their own positions in row y, as the pixel worker paints them, from their sources kept before stage 2.
+template <class Traits, class V, int Shape, int Repeat, int Group, int Op>
+PILO_PER_PIXEL void PaintRun(const RowTask& task, const GradientRun& gradient, const CoveredRun* covered,
+                             uint64_t differing, A_long x0, A_long n, A_long y)
 {
     using Pixel = typename Traits::Pixel;
+    const GradInfo& info = *task.info;
     Pixel local[RUN_COLUMNS];  // the run's source pixels where the source row holds only some
     const Pixel* in = RunSource(TaskSourceRow<Pixel>(task, y), x0, n, local);
     Pixel* out = OutputRow<Pixel>(task, y) + x0;
-    if constexpr (IS_DEPTH_8<Traits>) {
-        if (covered) {
-            StoreCoveredRun(*covered, in, n, out);
-            return;
-        }
+    Pixel kept[MAX_DIFFERING_COLUMNS];
+    int kept_count = 0;
+    for (uint64_t m = differing; m != 0 && kept_count < MAX_DIFFERING_COLUMNS; m &= m - 1)
+        kept[kept_count++] = in[std::countr_zero(m)];
+    if (IS_DEPTH_8<Traits> && covered) {
+        if constexpr (IS_DEPTH_8<Traits>) StoreCoveredRun(*covered, in, n, out);
+    } else {
+        CompositeRun<Traits, V, Group, Op, HasFlatRegions(Shape, Repeat, Group)>(info, gradient, in, x0, n, y, out);
     }
-    CompositeRun<Traits, V, Group, Op, FlatRegions>(*task.info, gradient, in, x0, n, y, out);
+    if (kept_count == 0) return;
+    const PixelRow place_row = PixelRowOf(y, info);
+    int j = 0;
+    for (uint64_t m = differing; m != 0 && j < kept_count; m &= m - 1) {
+        const A_long k = std::countr_zero(m);
+        PaintSample<Traits, Shape, Repeat, Group, Op>(
+            info, x0 + k, y, kept[j++], ShapeFieldAt<Shape>(static_cast<double>(x0 + k), place_row, info), out + k);
+    }
 }
 
 // The block row by row, each run of each row through both stages.
@@ -374,29 +391,31 @@ void PaintRowByRow(const RowTask& task, RowBlock block)
         for (A_long x0 = 0; x0 < task.dst->width; x0 += RUN_COLUMNS) {
             const A_long n = std::min(RUN_COLUMNS, task.dst->width - x0);
             FillGradientRun<V, Shape, Repeat>(info, ends, paints_flat_regions, x0, n, place_row, gradient);
-            PaintRun<Traits, V, Group, Op, HasFlatRegions(Shape, Repeat, Group)>(task, gradient, nullptr, x0, n, y);
+            PaintRun<Traits, V, Shape, Repeat, Group, Op>(task, gradient, nullptr, 0, x0, n, y);
         }
     }
 }
 
-// Whether each of n columns has one position, a number other than zero, in a block's first and last rows
-// (first_t, last_t). A Linear t is monotonic in the row (PixelRowOf, AxisCoordinate, LinearField: each step
-// one rounded, monotonic operation), so it is then the same number in every row between; zero is left out as
-// its sign could differ between, not a number as it equals nothing.
-PILO_PER_PIXEL bool OneTInRows(const double* first_t, const double* last_t, A_long n)
+// The columns of n (bit k for column k) that do not have one position, a number other than zero, in a block's
+// first and last rows (first_t, last_t). A Linear t is monotonic in the row (PixelRowOf, AxisCoordinate,
+// LinearField: each step one rounded, monotonic operation), so a column that has is at the same number in every
+// row between; zero is left out as its sign could differ between, not a number as it equals nothing.
+PILO_PER_PIXEL uint64_t DifferingColumns(const double* first_t, const double* last_t, A_long n)
 {
-    bool one = true;
+    static_assert(RUN_COLUMNS <= 64);
+    uint64_t differing = 0;
     for (A_long k = 0; k < n; ++k) {
         uint64_t first, last;
         std::memcpy(&first, first_t + k, sizeof first);
         std::memcpy(&last, last_t + k, sizeof last);
-        one &= (first == last) & (first_t[k] == first_t[k]) & (first_t[k] != 0.0);
+        const bool one = (first == last) & (first_t[k] == first_t[k]) & (first_t[k] != 0.0);
+        differing |= uint64_t{!one} << k;
     }
-    return one;
+    return differing;
 }
 
 // Whether a Linear gradient runs across the rows, so nearly that its positions may well be the same in all
-// rows of a block: where they prove to be (OneTInRows), stage 1 runs once per block. Only a guess at what pays.
+// rows of a block: where they prove to be (DifferingColumns), stage 1 runs once per block. Only a guess at what pays.
 PILO_PER_PIXEL bool RowsMayShareT(const GradInfo& info)
 {
     return std::fabs(info.cos_angle * info.inv_size) < 0x1p-50;
@@ -408,7 +427,7 @@ PILO_PER_PIXEL bool RowsMayShareT(const GradInfo& info)
 constexpr A_long STRIP_RUNS = 4;
 
 // The block a strip of runs at a time, row under row: stage 1 once for each run whose positions are the same in
-// all the block's rows, else on every row.
+// all the block's rows but in a few columns (painted pixel by pixel on every row), else on every row.
 template <class Traits, class V, int Shape, int Repeat, int Group, int Op>
 void PaintRunByRun(const RowTask& task, RowBlock block)
 {
@@ -420,7 +439,8 @@ void PaintRunByRun(const RowTask& task, RowBlock block)
     const A_long width = task.dst->width;
     GradientRun gradient[STRIP_RUNS];
     CoveredRun cover[STRIP_RUNS];
-    bool one_t[STRIP_RUNS], covered[STRIP_RUNS];
+    uint64_t differing[STRIP_RUNS];
+    bool shared[STRIP_RUNS], covered[STRIP_RUNS];
     const bool may_cover = MayCover<Traits, Group, Op>(info);
     alignas(32) double last_t[RUN_COLUMNS];
     for (A_long strip = 0; strip < width; strip += STRIP_RUNS * RUN_COLUMNS) {
@@ -429,11 +449,12 @@ void PaintRunByRun(const RowTask& task, RowBlock block)
             const A_long n = std::min(RUN_COLUMNS, strip_end - x0);
             FillPositions<V, Shape>(info, x0, n, PixelRowOf(block.first, info), gradient[r].t);
             FillPositions<V, Shape>(info, x0, n, PixelRowOf(block.end - 1, info), last_t);
-            one_t[r] = OneTInRows(gradient[r].t, last_t, n);
+            differing[r] = DifferingColumns(gradient[r].t, last_t, n);
+            shared[r] = std::popcount(differing[r]) <= MAX_DIFFERING_COLUMNS;
             // Where the run may cover its pixels, the flat ends' colours too.
-            if (one_t[r])
+            if (shared[r])
                 FillColours<V, Shape, Repeat>(info, ends, paints_flat_regions && !may_cover, n, gradient[r]);
-            covered[r] = one_t[r] && may_cover && CoverRun<V>(info, n, gradient[r], cover[r]);
+            covered[r] = shared[r] && may_cover && CoverRun<V>(info, n, gradient[r], cover[r]);
         }
         for (A_long y = block.first; y < block.end; ++y) {
             if (y + kFetchAhead < block.end) {
@@ -442,11 +463,14 @@ void PaintRunByRun(const RowTask& task, RowBlock block)
             }
             for (A_long r = 0, x0 = strip; x0 < strip_end; ++r, x0 += RUN_COLUMNS) {
                 const A_long n = std::min(RUN_COLUMNS, strip_end - x0);
-                if (!one_t[r])
-                    FillGradientRun<V, Shape, Repeat>(info, ends, paints_flat_regions, x0, n, PixelRowOf(y, info),
-                                                      gradient[r]);
-                PaintRun<Traits, V, Group, Op, HasFlatRegions(Shape, Repeat, Group)>(
-                    task, gradient[r], covered[r] ? &cover[r] : nullptr, x0, n, y);
+                if (shared[r]) {
+                    PaintRun<Traits, V, Shape, Repeat, Group, Op>(task, gradient[r], covered[r] ? &cover[r] : nullptr,
+                                                                  differing[r], x0, n, y);
+                    continue;
+                }
+                FillGradientRun<V, Shape, Repeat>(info, ends, paints_flat_regions, x0, n, PixelRowOf(y, info),
+                                                  gradient[r]);
+                PaintRun<Traits, V, Shape, Repeat, Group, Op>(task, gradient[r], nullptr, 0, x0, n, y);
             }
         }
     }

@@ -11,6 +11,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "param_fixture.h"
@@ -294,16 +295,17 @@ TEST(RowWorkerTest, EveryRenderMatchesThePixelWorker)
 // Which Linear gradients are tried for rows that share their positions is only a guess, made from the rate
 // across the rows: a description whose rate says so (inv_size made tiny; a Linear gradient of Constant repeat
 // reads it for nothing else) while every row of a slanted gradient has positions of its own is still painted as
-// pixel by pixel.
+// pixel by pixel, over a gradient that covers its pixels whole and one that does not.
 TEST(RowWorkerTest, RowsThatOnlySeemToShareTheirPositionsMatchThePixelWorker)
 {
-    for (int repeat : {REPEAT_CONSTANT, REPEAT_MIRROR}) {
-        const std::unique_ptr<GradInfo> info =
-            InfoOf({GEOMETRY_LINEAR, 33, repeat, FALLOFF_LINEAR, BLEND_MODE_MULTIPLY, false});
-        info->inv_size = repeat == REPEAT_CONSTANT ? 1e-30 : info->inv_size;
-        info->cos_angle = repeat == REPEAT_CONSTANT ? info->cos_angle : 1e-20;
-        ExpectRowsMatchPixelsEverywhere(*info, Tile{261, 17, 3, 5, 8});
-    }
+    for (int repeat : {REPEAT_CONSTANT, REPEAT_MIRROR})
+        for (const auto& [blend_mode, opacity] : {std::pair{BLEND_MODE_MULTIPLY, 85.0}, {BLEND_MODE_NORMAL, 100.0}}) {
+            const std::unique_ptr<GradInfo> info =
+                InfoOf({GEOMETRY_LINEAR, 33, repeat, FALLOFF_LINEAR, blend_mode, false, 100, opacity});
+            info->inv_size = repeat == REPEAT_CONSTANT ? 1e-30 : info->inv_size;
+            info->cos_angle = repeat == REPEAT_CONSTANT ? info->cos_angle : 1e-20;
+            ExpectRowsMatchPixelsEverywhere(*info, Tile{261, 17, 3, 5, 8});
+        }
 }
 
 // A Normal gradient that covers its pixels whole (opacity 100 and an opaque colour) is stored without reading
