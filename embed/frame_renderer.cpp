@@ -80,21 +80,19 @@ FrameOutcome FrameRenderer::Render(double seconds, const uint32_t* in, uint32_t*
     const size_t count = static_cast<size_t>(frame_width_) * static_cast<size_t>(frame_height_);
     const size_t width = static_cast<size_t>(frame_width_);
     std::string failure;
-    bool out_touched = false;  // the effect was given out to render into
     std::optional<ScratchLayer> layer;
     try {
         if (frame_width_ < 1) throw std::logic_error("no layer size was set");
         layer.emplace(frame_width_, frame_height_);
         ConvertRows(*host_, frame_height_, [&](A_long y) { RgbaToArgb(in + width * y, (*layer)->row(y), width); });
         host_->SetTime(seconds);
-        // The effect renders straight into the caller's frame, which then turns from ARGB to RGBA where it is:
-        // one frame's memory less to pass through.
-        World output = World::Over(reinterpret_cast<std::byte*>(out), frame_width_, frame_height_, 8,
-                                   static_cast<A_long>(width * 4));
+        // The effect renders over the layer where it lies, each pixel read before it is written, while the
+        // layer's rows are still in the processor's caches; out is written once, by the conversion back, and
+        // not at all when the render fails.
+        World output = World::Over((*layer)->row(0), frame_width_, frame_height_, 8, (*layer)->def()->rowbytes);
         RenderOptions options;
         options.lend_layer = true;
         options.output_world = &output;
-        out_touched = true;
         const SmartRenderResult result = Renderer(*host_, **layer, options).SmartWhole();
         outcome.rendered =
             result.pre_render_err == PF_Err_NONE && result.render_err == PF_Err_NONE && result.wrote_output_world;
@@ -109,10 +107,8 @@ FrameOutcome FrameRenderer::Render(double seconds, const uint32_t* in, uint32_t*
         outcome.rendered = false;
     }
     if (outcome.rendered)
-        ConvertRows(*host_, frame_height_, [&](A_long y) { ArgbToRgbaInPlace(out + width * y, width); });
-    else if (out_touched)  // the frame passes unchanged: back from the layer, which holds it whole (in may be out)
         ConvertRows(*host_, frame_height_, [&](A_long y) { ArgbToRgba((*layer)->row(y), out + width * y, width); });
-    else if (out != in)
+    else if (out != in)  // the frame passes unchanged
         std::memcpy(out, in, count * 4);
     // The books are a check kept beside the work: without memory for the words, the frame still counts.
     try {

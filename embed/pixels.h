@@ -40,10 +40,4 @@ inline void ArgbToRgba(const std::byte* argb, uint32_t* rgba, size_t count)
     }
 }
 
-// ARGB to RGBA where they are: pixels the effect rendered into the caller's own frame.
-inline void ArgbToRgbaInPlace(uint32_t* pixels, size_t count)
-{
-    for (size_t i = 0; i < count; ++i) pixels[i] = FirstByteLast(pixels[i]);
-}
-
 }  // namespace pilo::embed
