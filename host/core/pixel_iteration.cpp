@@ -26,9 +26,6 @@ constexpr A_long kRowsPerChunk = 4;
 // Chunks a thread should get, at least, before the chunks grow to kRowsPerChunk rows: an iteration of a few
 // dozen expensive rows (the effect's blocks of rows) is then handed out a row at a time.
 constexpr A_long kChunksPerThread = 4;
-// Workers each thread that starts on an iteration wakes: the threads double while rows are left, and an
-// iteration that is over before the later ones arrive never wakes them.
-constexpr int kWakesPerArrival = 2;
 
 // The calling thread's index in the iteration it runs rows of.
 thread_local A_long current_index = 0;
@@ -51,15 +48,15 @@ struct Job {
     int threads;  // the most threads that can share its chunks, the caller's included
     const std::atomic<bool>* exhausted;  // no chunk left to start
     // Under the pool's mutex.
-    int invited = 1;  // the caller, and the workers woken for it
-    int joined = 1;
+    int joined = 1;  // the caller, and the workers that took part
     int running = 0;  // workers in its loop
     Job* next = nullptr;
 };
 
 // The threads every iteration of the process shares, as many as the widest iteration has used less its
-// caller. They sleep on a condition variable when no iteration wants them, spending no time spinning, and
-// are woken only while an iteration has chunks left for them.
+// caller. They sleep on a condition variable when no iteration wants them, spending no time spinning; an
+// iteration wakes at once as many as can share its chunks (a woken thread takes tens of microseconds to
+// start, as long as a pass over a small frame may last).
 class WorkerPool {
 public:
     WorkerPool() = default;
@@ -80,14 +77,19 @@ public:
     void Open(Job& job)
     {
         int wakes = 0;
+        bool all = false;
         {
             std::lock_guard lock(mutex_);
             Grow(job.threads - 1);
             job.next = open_;
             open_ = &job;
-            wakes = Invite(job);
+            wakes = std::min(sleeping_, job.threads - 1);
+            all = wakes > 0 && wakes == sleeping_;
         }
-        for (int i = 0; i < wakes; ++i) wake_.notify_one();
+        if (all)
+            wake_.notify_all();  // one call for them all
+        else
+            for (int i = 0; i < wakes; ++i) wake_.notify_one();
     }
 
     // Takes job back once the caller found no chunk left: returns when every worker in it has left it.
@@ -116,17 +118,10 @@ private:
         }
     }
 
-    int Invite(Job& job)
-    {
-        const int wakes = std::min(kWakesPerArrival, job.threads - job.invited);
-        job.invited += wakes;
-        return wakes;
-    }
-
     Job* Wanted() const
     {
         for (Job* job = open_; job; job = job->next)
-            if (job->joined < job->invited && !job->exhausted->load(std::memory_order_relaxed)) return job;
+            if (job->joined < job->threads && !job->exhausted->load(std::memory_order_relaxed)) return job;
         return nullptr;
     }
 
@@ -134,14 +129,16 @@ private:
     {
         std::unique_lock lock(mutex_);
         for (;;) {
-            Job* job = nullptr;
-            wake_.wait(lock, [&] { return stopping_ || (job = Wanted()) != nullptr; });
+            Job* job = stopping_ ? nullptr : Wanted();
+            if (!job) {
+                ++sleeping_;
+                wake_.wait(lock, [&] { return stopping_ || (job = Wanted()) != nullptr; });
+                --sleeping_;
+            }
             if (stopping_) return;
             const A_long index = job->joined++;
             ++job->running;
-            const int wakes = Invite(*job);
             lock.unlock();
-            for (int i = 0; i < wakes; ++i) wake_.notify_one();
             job->take_chunks(job->loop, index);
             lock.lock();
             if (--job->running == 0) left_.notify_all();
@@ -153,6 +150,7 @@ private:
     std::condition_variable left_;  // a job's last worker left it
     std::vector<std::thread> workers_;
     Job* open_ = nullptr;
+    int sleeping_ = 0;
     bool stopping_ = false;
 };
 
