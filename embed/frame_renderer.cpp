@@ -56,7 +56,14 @@ ScratchLayer::~ScratchLayer()
     if (!kept) kept = std::move(world_);
 }
 
-FrameRenderer::FrameRenderer(const Host& set_up) : host_(set_up.NewInstance()) {}
+FrameRenderer::FrameRenderer(const Host& set_up) : host_(set_up.NewInstance())
+{
+    // The programs that hand over frames (ffmpeg, GStreamer, melt and the editors) decode, scale and encode on
+    // the other cores, or render other frames there: a thread for every 4 ms of a pass, where a waking thread
+    // and the frame's rows moved between caches (a pass over a frame is bound by memory) cost about as much
+    // processor time as a millisecond of work would save.
+    host_->iteration().SetWorkPerThread(4'000'000);
+}
 
 void FrameRenderer::SetLayer(A_long width, A_long height, PF_RationalScale downsample_x, PF_RationalScale downsample_y)
 {

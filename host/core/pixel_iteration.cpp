@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
@@ -26,6 +27,8 @@ constexpr A_long kRowsPerChunk = 4;
 // Chunks a thread should get, at least, before the chunks grow to kRowsPerChunk rows: an iteration of a few
 // dozen expensive rows (the effect's blocks of rows) is then handed out a row at a time.
 constexpr A_long kChunksPerThread = 4;
+
+using Clock = std::chrono::steady_clock;
 
 // The calling thread's index in the iteration it runs rows of.
 thread_local A_long current_index = 0;
@@ -173,6 +176,12 @@ void PixelIteration::SetThreads(int threads)
     threads_ = threads;
 }
 
+void PixelIteration::SetWorkPerThread(int64_t nanoseconds)
+{
+    if (nanoseconds < 1) throw std::invalid_argument("the work per thread must be positive");
+    work_per_thread_ = nanoseconds;
+}
+
 A_long PixelIteration::concurrency() const
 {
     // One per core this process may run on.
@@ -182,6 +191,29 @@ A_long PixelIteration::concurrency() const
 A_long PixelIteration::CurrentThreadIndex()
 {
     return current_index;
+}
+
+A_long PixelIteration::ThreadsFor(A_long rows, A_long most) const
+{
+    for (const PastWork& past : past_) {
+        if (past.rows.load(std::memory_order_relaxed) != rows) continue;
+        const int64_t work = past.nanoseconds.load(std::memory_order_relaxed);
+        return static_cast<A_long>(std::clamp<int64_t>(1 + work / work_per_thread_, 1, most));
+    }
+    return most;
+}
+
+void PixelIteration::Remember(A_long rows, int64_t nanoseconds)
+{
+    for (PastWork& past : past_) {
+        if (past.rows.load(std::memory_order_relaxed) == rows) {
+            past.nanoseconds.store(nanoseconds, std::memory_order_relaxed);
+            return;
+        }
+    }
+    PastWork& oldest = past_[next_past_.fetch_add(1, std::memory_order_relaxed) % past_.size()];
+    oldest.nanoseconds.store(nanoseconds, std::memory_order_relaxed);
+    oldest.rows.store(rows, std::memory_order_relaxed);
 }
 
 PF_Err PixelIteration::ForEachRow(A_long top, A_long bottom, A_long progress_base, A_long progress_final,
@@ -199,6 +231,7 @@ PF_Err PixelIteration::ForEachRow(A_long top, A_long bottom, A_long progress_bas
     // 64-bit: every thread may move it one chunk past the last row.
     alignas(kCacheLine) std::atomic<int64_t> next_row{top};
     alignas(kCacheLine) std::atomic<A_long> rows_done{0};
+    alignas(kCacheLine) std::atomic<int64_t> work{0};  // nanoseconds in the rows, every thread's
     std::exception_ptr first_exception;
     std::mutex exception_mutex;
     {
@@ -234,6 +267,7 @@ PF_Err PixelIteration::ForEachRow(A_long top, A_long bottom, A_long progress_bas
     // that starts late, takes fewer chunks instead of holding back a fixed share of the frame.
     auto take_chunks = [&](A_long index) noexcept {
         const IndexScope scope(index);
+        const Clock::time_point start = Clock::now();
         try {
             while (first_error.load(std::memory_order_relaxed) == PF_Err_NONE) {
                 const int64_t begin = next_row.fetch_add(chunk_rows, std::memory_order_relaxed);
@@ -247,9 +281,11 @@ PF_Err PixelIteration::ForEachRow(A_long top, A_long bottom, A_long progress_bas
             fail(PF_Err_INTERNAL_STRUCT_DAMAGED);
         }
         exhausted.store(true, std::memory_order_relaxed);
+        work.fetch_add(std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count(),
+                       std::memory_order_relaxed);
     };
     // The calling thread alone when one thread can take every chunk.
-    const int width = static_cast<int>(std::min<A_long>(threads, chunks));
+    const int width = static_cast<int>(ThreadsFor(rows, std::min<A_long>(threads, chunks)));
     if (width <= 1) {
         take_chunks(0);
     } else {
@@ -260,6 +296,7 @@ PF_Err PixelIteration::ForEachRow(A_long top, A_long bottom, A_long progress_bas
         take_chunks(0);
         pool.Close(job);
     }
+    if (!first_exception && first_error.load() == PF_Err_NONE) Remember(rows, work.load(std::memory_order_relaxed));
     if (first_exception) std::rethrow_exception(first_exception);
     return first_error.load();
 }

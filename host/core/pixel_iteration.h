@@ -3,6 +3,9 @@
 // for, with progress reported as rows complete.
 #pragma once
 
+#include <array>
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <type_traits>
@@ -41,6 +44,9 @@ public:
 
     // 0 means one thread per core.
     void SetThreads(int threads);
+    // An iteration's work, in nanoseconds of all its threads, that is worth one thread (see ForEachRow); a
+    // millisecond unless set. Neither is to be changed while an iteration runs.
+    void SetWorkPerThread(int64_t nanoseconds);
     int threads() const { return threads_; }
     // How many threads an iteration runs on.
     A_long concurrency() const;
@@ -50,12 +56,27 @@ public:
 
     // Calls row(y) for every y in [top, bottom) on up to concurrency() threads, the calling one among them,
     // which take chunks of rows in order as they become free (a thread that is slowed down simply takes
-    // fewer). Returns the first nonzero result of row(); rows not yet started are then skipped. Safe to call
+    // fewer). An iteration as many rows long as one before it takes no more threads than that one's work was
+    // worth: a pass of a millisecond or two runs on the caller alone rather than spend more in waking threads
+    // and moving its rows between their caches than it saves. Returns the first nonzero result of row(); rows not yet started are then skipped. Safe to call
     // from several threads at once, and from inside a row.
     PF_Err ForEachRow(A_long top, A_long bottom, A_long progress_base, A_long progress_final, RowFunction row);
 
 private:
+    // What the last iterations of a number of rows cost, summed over their threads' time in the rows.
+    struct PastWork {
+        std::atomic<A_long> rows{0};
+        std::atomic<int64_t> nanoseconds{0};
+    };
+    // The threads an iteration of rows rows may use at most: one per work_per_thread_ of the last such
+    // iteration's work, the caller included; every thread it may have when none came before.
+    A_long ThreadsFor(A_long rows, A_long most) const;
+    void Remember(A_long rows, int64_t nanoseconds);
+
     int threads_ = 0;
+    int64_t work_per_thread_ = 1'000'000;
+    std::array<PastWork, 4> past_;
+    std::atomic<unsigned> next_past_{0};
     ProgressFunc progress_;
     std::mutex progress_mutex_;
     A_long last_progress_ = 0;

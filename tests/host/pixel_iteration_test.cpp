@@ -180,3 +180,38 @@ TEST(PixelIterationTest, AStalledThreadLeavesTheRestToTheOthers)
     EXPECT_FALSE(gave_up) << "the other thread stopped after " << others_done << " rows";
     EXPECT_EQ(others_done, kBottom - kTop - 1);
 }
+
+// An iteration takes no more threads than the last one of as many rows was worth: rows of 2 ms on four threads
+// come back on four with a millisecond's work a thread, on the caller alone with a work per thread longer than
+// the whole iteration, and on every thread when the number of rows is new.
+TEST(PixelIterationTest, AnIterationTakesTheThreadsTheLastOneOfItsRowsWasWorth)
+{
+    if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "needs two cores";
+    constexpr A_long kRows = 16;
+    const auto slow_rows = [](pilo::PixelIteration& iteration, A_long rows) {
+        RowLog log(rows);
+        EXPECT_EQ(iteration.ForEachRow(0, rows, 0, 1, [&](A_long y) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            return log.Row(iteration, y);
+        }),
+                  PF_Err_NONE);
+        return log.max_index.load() + 1;  // the threads that took part, at most
+    };
+    const struct {
+        int64_t work_per_thread;
+        A_long second_most, second_least;
+    } kCases[] = {{1'000'000, 4, 2}, {3'600'000'000'000, 1, 1}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.work_per_thread);
+        pilo::PixelIteration iteration;
+        iteration.SetThreads(4);
+        iteration.SetWorkPerThread(c.work_per_thread);
+        slow_rows(iteration, kRows);
+        const A_long second = slow_rows(iteration, kRows);
+        EXPECT_LE(second, c.second_most);
+        EXPECT_GE(second, c.second_least);
+        EXPECT_GE(slow_rows(iteration, kRows + 1), 2);  // rows never seen: every thread may join
+    }
+    pilo::PixelIteration iteration;
+    EXPECT_THROW(iteration.SetWorkPerThread(0), std::invalid_argument);
+}
