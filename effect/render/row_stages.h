@@ -29,9 +29,15 @@ struct GradientRun {
     alignas(32) double alpha[RUN_COLUMNS];
 };
 
-// Of a run that covers its pixels whole (CoverRun): each column's 8-bit colour bytes, the alpha byte 0.
-struct CoveredRun {
-    alignas(32) PF_Pixel bytes[RUN_COLUMNS];
+// Runs side by side that a block of shared positions paints row under row: four, 256 columns, so that each row's
+// read and write of the strip spans several cache lines while the strip's gradient runs stay in the first-level
+// cache.
+constexpr A_long STRIP_RUNS = 4;
+
+// Of the runs of a strip that cover their pixels whole (CoverRun): each column's 8-bit colour bytes, the alpha
+// byte 0, run after run.
+struct CoveredStrip {
+    alignas(32) PF_Pixel bytes[STRIP_RUNS * RUN_COLUMNS];
 };
 
 template <class V>
@@ -226,17 +232,17 @@ PILO_PER_PIXEL bool MayCover(const GradInfo& info)
 }
 
 // Whether every one of a run's n columns (their colours all filled, flat ends included) covers its pixel
-// whole, and if so each column's colour bytes into covered. A Normal blend of coverage (CompositeOf's k)
+// whole, and if so each column's colour bytes into covered (aligned as CoveredStrip's runs). A Normal blend of coverage (CompositeOf's k)
 // exactly 1 gives each channel the gradient's own over every source: c * (1 - 1) + e * 1 is e for any c in
 // 0..1. Each output pixel is then the column's colour bytes with the source's alpha byte (UnitTable8StoresBack),
 // transparent black where that is 0 (StoreCoveredRun).
 template <class V>
-PILO_PER_PIXEL bool CoverRun(const GradInfo& info, A_long n, const GradientRun& run, CoveredRun& covered)
+PILO_PER_PIXEL bool CoverRun(const GradInfo& info, A_long n, const GradientRun& run, PF_Pixel* covered)
 {
     const auto cover = [&](const auto& g, A_long k) __attribute__((always_inline)) {
         using W = std::remove_cvref_t<decltype(g.alpha)>;
         if (!AllLanes(info.blend_opacity * g.alpha == 1.0)) return false;
-        StoreLanesAt<Depth8>(ComputedPixelIn<W>{g.red, g.green, g.blue, W(0.0)}, covered.bytes + k);
+        StoreLanesAt<Depth8>(ComputedPixelIn<W>{g.red, g.green, g.blue, W(0.0)}, covered + k);
         return true;
     };
     A_long k = 0;
@@ -247,9 +253,10 @@ PILO_PER_PIXEL bool CoverRun(const GradInfo& info, A_long n, const GradientRun& 
     return true;
 }
 
-// Stage 2 of a run that covers its pixels whole (CoverRun): the column's colour bytes with the source's alpha
-// byte, transparent black where that is 0. Each group of pixels is read before it is written (in may be out).
-PILO_PER_PIXEL void StoreCoveredRun(const CoveredRun& covered, const PF_Pixel* in, A_long n, PF_Pixel* out)
+// Stage 2 of runs that cover their pixels whole (CoverRun; covered aligned as CoveredStrip's runs): the column's
+// colour bytes with the source's alpha byte, transparent black where that is 0. Each group of pixels is read
+// before it is written (in may be out).
+PILO_PER_PIXEL void StoreCoveredRun(const PF_Pixel* covered, const PF_Pixel* in, A_long n, PF_Pixel* out)
 {
     constexpr uint32_t kAlpha = std::bit_cast<uint32_t>(PF_Pixel{0xFF, 0, 0, 0});
     A_long k = 0;
@@ -258,7 +265,7 @@ PILO_PER_PIXEL void StoreCoveredRun(const CoveredRun& covered, const PF_Pixel* i
         const __m256i alpha = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + k)),
                                                _mm256_set1_epi32(static_cast<int>(kAlpha)));
         const __m256i pixels =
-            _mm256_or_si256(alpha, _mm256_load_si256(reinterpret_cast<const __m256i*>(covered.bytes + k)));
+            _mm256_or_si256(alpha, _mm256_load_si256(reinterpret_cast<const __m256i*>(covered + k)));
         const __m256i shown = _mm256_cmpeq_epi32(alpha, _mm256_setzero_si256());
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), _mm256_andnot_si256(shown, pixels));
     }
@@ -267,13 +274,13 @@ PILO_PER_PIXEL void StoreCoveredRun(const CoveredRun& covered, const PF_Pixel* i
     for (; k + 4 <= n; k += 4) {
         const __m128i alpha = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + k)),
                                             _mm_set1_epi32(static_cast<int>(kAlpha)));
-        const __m128i pixels = _mm_or_si128(alpha, _mm_load_si128(reinterpret_cast<const __m128i*>(covered.bytes + k)));
+        const __m128i pixels = _mm_or_si128(alpha, _mm_load_si128(reinterpret_cast<const __m128i*>(covered + k)));
         const __m128i shown = _mm_cmpeq_epi32(alpha, _mm_setzero_si128());
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_andnot_si128(shown, pixels));
     }
 #endif
     for (; k < n; ++k) {
-        const PF_Pixel& c = covered.bytes[k];
+        const PF_Pixel& c = covered[k];
         out[k] = in[k].alpha == 0 ? PF_Pixel{} : PF_Pixel{in[k].alpha, c.red, c.green, c.blue};
     }
 }
@@ -351,7 +358,7 @@ constexpr int MAX_DIFFERING_COLUMNS = 16;
 // columns of differing (bit k for column k; at most MAX_DIFFERING_COLUMNS) are then painted over pixel by pixel
 // from their own positions in row y, as the pixel worker paints them, from their sources kept before stage 2.
 template <class Traits, class V, int Shape, int Repeat, int Group, int Op>
-PILO_PER_PIXEL void PaintRun(const RowTask& task, const GradientRun& gradient, const CoveredRun* covered,
+PILO_PER_PIXEL void PaintRun(const RowTask& task, const GradientRun& gradient, const PF_Pixel* covered,
                              uint64_t differing, A_long x0, A_long n, A_long y)
 {
     using Pixel = typename Traits::Pixel;
@@ -364,7 +371,7 @@ PILO_PER_PIXEL void PaintRun(const RowTask& task, const GradientRun& gradient, c
     for (uint64_t m = differing; m != 0 && kept_count < MAX_DIFFERING_COLUMNS; m &= m - 1)
         kept[kept_count++] = in[std::countr_zero(m)];
     if (IS_DEPTH_8<Traits> && covered) {
-        if constexpr (IS_DEPTH_8<Traits>) StoreCoveredRun(*covered, in, n, out);
+        if constexpr (IS_DEPTH_8<Traits>) StoreCoveredRun(covered, in, n, out);
     } else {
         CompositeRun<Traits, V, Group, Op, HasFlatRegions(Shape, Repeat, Group)>(info, gradient, in, x0, n, y, out);
     }
@@ -421,10 +428,20 @@ PILO_PER_PIXEL bool RowsMayShareT(const GradInfo& info)
     return std::fabs(info.cos_angle * info.inv_size) < 0x1p-50;
 }
 
-// Runs side by side that a block of shared positions paints row under row: four, 256 columns, so that each row's
-// read and write of the strip spans several cache lines while the strip's gradient runs stay in the first-level
-// cache.
-constexpr A_long STRIP_RUNS = 4;
+// Stage 2 of row y over a strip of columns x0 up to x0 + n whose runs all cover their pixels whole, in one pass
+// where the source row holds them all; whether it did.
+template <class Traits>
+PILO_PER_PIXEL bool PaintCoveredStrip(const RowTask& task, const CoveredStrip& covered, A_long x0, A_long n, A_long y)
+{
+    using Pixel = typename Traits::Pixel;
+    if constexpr (IS_DEPTH_8<Traits>) {
+        const SourceRow<Pixel> source = TaskSourceRow<Pixel>(task, y);
+        if (x0 < source.first || x0 + n > source.end) return false;
+        StoreCoveredRun(covered.bytes, source.pixels + (x0 - source.first), n, OutputRow<Pixel>(task, y) + x0);
+        return true;
+    }
+    return false;
+}
 
 // The block a strip of runs at a time, row under row: stage 1 once for each run whose positions are the same in
 // all the block's rows but in a few columns (painted pixel by pixel on every row), else on every row.
@@ -438,13 +455,14 @@ void PaintRunByRun(const RowTask& task, RowBlock block)
     const bool paints_flat_regions = PaintsFlatRegions<Traits, Shape, Repeat, Group>(info);
     const A_long width = task.dst->width;
     GradientRun gradient[STRIP_RUNS];
-    CoveredRun cover[STRIP_RUNS];
+    CoveredStrip cover{};  // zeroed, though only the covered runs' bytes are read
     uint64_t differing[STRIP_RUNS];
     bool shared[STRIP_RUNS], covered[STRIP_RUNS];
     const bool may_cover = MayCover<Traits, Group, Op>(info);
     alignas(32) double last_t[RUN_COLUMNS];
     for (A_long strip = 0; strip < width; strip += STRIP_RUNS * RUN_COLUMNS) {
         const A_long strip_end = std::min(width, strip + STRIP_RUNS * RUN_COLUMNS);
+        bool strip_covered = true;  // every run, and no column that differs
         for (A_long r = 0, x0 = strip; x0 < strip_end; ++r, x0 += RUN_COLUMNS) {
             const A_long n = std::min(RUN_COLUMNS, strip_end - x0);
             FillPositions<V, Shape>(info, x0, n, PixelRowOf(block.first, info), gradient[r].t);
@@ -454,18 +472,20 @@ void PaintRunByRun(const RowTask& task, RowBlock block)
             // Where the run may cover its pixels, the flat ends' colours too.
             if (shared[r])
                 FillColours<V, Shape, Repeat>(info, ends, paints_flat_regions && !may_cover, n, gradient[r]);
-            covered[r] = shared[r] && may_cover && CoverRun<V>(info, n, gradient[r], cover[r]);
+            covered[r] = shared[r] && may_cover && CoverRun<V>(info, n, gradient[r], cover.bytes + r * RUN_COLUMNS);
+            strip_covered = strip_covered && covered[r] && differing[r] == 0;
         }
         for (A_long y = block.first; y < block.end; ++y) {
             if (y + kFetchAhead < block.end) {
                 FetchRun(TaskSourceRow<Pixel>(task, y + kFetchAhead), strip, strip_end - strip);
                 FetchRun(SourceRow<Pixel>{OutputRow<Pixel>(task, y + kFetchAhead), 0, width}, strip, strip_end - strip);
             }
+            if (strip_covered && PaintCoveredStrip<Traits>(task, cover, strip, strip_end - strip, y)) continue;
             for (A_long r = 0, x0 = strip; x0 < strip_end; ++r, x0 += RUN_COLUMNS) {
                 const A_long n = std::min(RUN_COLUMNS, strip_end - x0);
                 if (shared[r]) {
-                    PaintRun<Traits, V, Shape, Repeat, Group, Op>(task, gradient[r], covered[r] ? &cover[r] : nullptr,
-                                                                  differing[r], x0, n, y);
+                    const PF_Pixel* bytes = covered[r] ? cover.bytes + r * RUN_COLUMNS : nullptr;
+                    PaintRun<Traits, V, Shape, Repeat, Group, Op>(task, gradient[r], bytes, differing[r], x0, n, y);
                     continue;
                 }
                 FillGradientRun<V, Shape, Repeat>(info, ends, paints_flat_regions, x0, n, PixelRowOf(y, info),

@@ -355,7 +355,9 @@ TEST(PixelWorkerTest, RowsReadAPartialSourceWorldAsPixelsDo)
         int shape;
         double rotation;
         int blend_mode;
+        double center_x = 75;
     } kCases[] = {{GEOMETRY_LINEAR, 90, BLEND_MODE_NORMAL},
+                  {GEOMETRY_LINEAR, 90, BLEND_MODE_NORMAL, 190},  // every run covered, one strip of them
                   {GEOMETRY_LINEAR, 33, BLEND_MODE_MULTIPLY},
                   {GEOMETRY_ELLIPSE, 0, BLEND_MODE_NORMAL},
                   {GEOMETRY_POLYGON, 0, BLEND_MODE_SCREEN}};
@@ -366,7 +368,7 @@ TEST(PixelWorkerTest, RowsReadAPartialSourceWorldAsPixelsDo)
         fixture.SetPopup(PARAM_REPEAT, REPEAT_CONSTANT);
         fixture.SetPopup(PARAM_BLEND_MODE, c.blend_mode);
         fixture.SetAngle(PARAM_ROTATION, c.rotation);
-        fixture.SetPoint(PARAM_CENTER, 75, 7);
+        fixture.SetPoint(PARAM_CENTER, c.center_x, 7);
         fixture.SetFloat(PARAM_SIZE, 60);
         std::unique_ptr<GradInfo> info = fixture.Build();
         info->has_source_world = 1;
