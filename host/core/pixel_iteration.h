@@ -58,8 +58,10 @@ public:
     // which take chunks of rows in order as they become free (a thread that is slowed down simply takes
     // fewer). An iteration as many rows long as one before it takes no more threads than that one's work was
     // worth: a pass of a millisecond or two runs on the caller alone rather than spend more in waking threads
-    // and moving its rows between their caches than it saves. Returns the first nonzero result of row(); rows not yet started are then skipped. Safe to call
-    // from several threads at once, and from inside a row.
+    // and moving its rows between their caches than it saves (the estimate goes by the number of rows alone, and
+    // iterations at once may cross it: it only ever picks between one thread and every one). Returns the first
+    // nonzero result of row(); rows not yet started are then skipped. Safe to call from several threads at once,
+    // and from inside a row.
     PF_Err ForEachRow(A_long top, A_long bottom, A_long progress_base, A_long progress_final, RowFunction row);
 
 private:
