@@ -30,20 +30,6 @@ constexpr A_long kChunksPerThread = 4;
 
 using Clock = std::chrono::steady_clock;
 
-// The calling thread's index in the iteration it runs rows of.
-thread_local A_long current_index = 0;
-
-class IndexScope {
-public:
-    explicit IndexScope(A_long index) : saved_(current_index) { current_index = index; }
-    ~IndexScope() { current_index = saved_; }
-    IndexScope(const IndexScope&) = delete;
-    IndexScope& operator=(const IndexScope&) = delete;
-
-private:
-    A_long saved_;
-};
-
 // One iteration as the workers see it: the caller's loop over the chunks, run as the thread of an index.
 struct Job {
     void (*take_chunks)(void* loop, A_long index);
@@ -188,11 +174,6 @@ A_long PixelIteration::concurrency() const
     return threads_ > 0 ? threads_ : std::max(1, tbb::info::default_concurrency());
 }
 
-A_long PixelIteration::CurrentThreadIndex()
-{
-    return current_index;
-}
-
 A_long PixelIteration::ThreadsFor(A_long rows, A_long most) const
 {
     for (const PastWork& past : past_) {
@@ -243,10 +224,10 @@ PF_Err PixelIteration::ForEachRow(A_long top, A_long bottom, A_long progress_bas
         first_error.compare_exchange_strong(expected, err);
         exhausted.store(true, std::memory_order_relaxed);
     };
-    auto chunk = [&](A_long begin, A_long end) {
+    auto chunk = [&](A_long begin, A_long end, A_long index) {
         for (A_long y = begin; y != end; ++y) {
             if (first_error.load(std::memory_order_relaxed) != PF_Err_NONE) return;
-            if (const PF_Err err = row(y); err != PF_Err_NONE) {
+            if (const PF_Err err = row(y, index); err != PF_Err_NONE) {
                 fail(err);
                 return;
             }
@@ -266,13 +247,13 @@ PF_Err PixelIteration::ForEachRow(A_long top, A_long bottom, A_long progress_bas
     // Each thread takes the next chunk whenever it is free: a thread that another process slows down, or
     // that starts late, takes fewer chunks instead of holding back a fixed share of the frame.
     auto take_chunks = [&](A_long index) noexcept {
-        const IndexScope scope(index);
         const Clock::time_point start = Clock::now();
         try {
             while (first_error.load(std::memory_order_relaxed) == PF_Err_NONE) {
                 const int64_t begin = next_row.fetch_add(chunk_rows, std::memory_order_relaxed);
                 if (begin >= bottom) break;
-                chunk(static_cast<A_long>(begin), static_cast<A_long>(std::min<int64_t>(begin + chunk_rows, bottom)));
+                chunk(static_cast<A_long>(begin), static_cast<A_long>(std::min<int64_t>(begin + chunk_rows, bottom)),
+                      index);
             }
         } catch (...) {
             // Handed to the caller once every thread has left; the first one thrown wins.

@@ -14,22 +14,30 @@
 
 namespace pilo {
 
-// A borrowed callable taking a row and returning its PF_Err: a reference to the caller's function object,
-// so that handing a row loop to the iteration allocates nothing. The object must outlive the call.
+// A borrowed callable taking a row, and if it wants it the index of the thread that runs it among the
+// iteration's threads (below concurrency(), held by no other thread of the iteration at the same time), and
+// returning its PF_Err: a reference to the caller's function object, so that handing a row loop to the
+// iteration allocates nothing. The object must outlive the call.
 class RowFunction {
 public:
     template <class F>
         requires(!std::is_same_v<std::remove_cvref_t<F>, RowFunction>)
     RowFunction(F&& f)  // NOLINT: converts from any callable, as std::function does
         : object_(const_cast<void*>(static_cast<const void*>(&f))),
-          call_([](void* object, A_long y) -> PF_Err { return (*static_cast<std::remove_reference_t<F>*>(object))(y); })
+          call_([](void* object, A_long y, A_long index) -> PF_Err {
+              auto& function = *static_cast<std::remove_reference_t<F>*>(object);
+              if constexpr (std::is_invocable_v<F&, A_long, A_long>)
+                  return function(y, index);
+              else
+                  return function(y);
+          })
     {
     }
-    PF_Err operator()(A_long y) const { return call_(object_, y); }
+    PF_Err operator()(A_long y, A_long index) const { return call_(object_, y, index); }
 
 private:
     void* object_;
-    PF_Err (*call_)(void*, A_long);
+    PF_Err (*call_)(void*, A_long, A_long);
 };
 
 class PixelIteration {
@@ -50,8 +58,6 @@ public:
     int threads() const { return threads_; }
     // How many threads an iteration runs on.
     A_long concurrency() const;
-    // The calling thread's index among the iteration's threads (0 outside an iteration).
-    static A_long CurrentThreadIndex();
     void SetProgress(ProgressFunc progress) { progress_ = std::move(progress); }
 
     // Calls row(y) for every y in [top, bottom) on up to concurrency() threads, the calling one among them,

@@ -85,9 +85,8 @@ PF_Err IterateGeneric(A_long iterations, void* refcon, PF_IterateGenericFunc fn_
     if (!fn_func || iterations < PF_Iterations_ONCE_PER_PROCESSOR) return PF_Err_BAD_CALLBACK_PARAM;
     PixelIteration& iteration = call.host->iteration();
     const A_long count = iterations == PF_Iterations_ONCE_PER_PROCESSOR ? iteration.concurrency() : iterations;
-    return iteration.ForEachRow(0, count, 0, count, [&](A_long i) {
-        return fn_func(refcon, PixelIteration::CurrentThreadIndex(), i, count);
-    });
+    return iteration.ForEachRow(0, count, 0, count,
+                                [&](A_long i, A_long thread_index) { return fn_func(refcon, thread_index, i, count); });
 }
 
 const PF_WorldSuite2 kWorldSuite2 = {GetPixelFormat};

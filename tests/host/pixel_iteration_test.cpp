@@ -28,9 +28,8 @@ struct RowLog {
     std::array<std::atomic<bool>, 64> index_busy{};
     std::atomic<int> bad_index{0}, shared_index{0}, max_index{0};
 
-    PF_Err Row(const pilo::PixelIteration& iteration, A_long y)
+    PF_Err Row(const pilo::PixelIteration& iteration, A_long y, A_long index)
     {
-        const A_long index = pilo::PixelIteration::CurrentThreadIndex();
         if (index < 0 || index >= iteration.concurrency() || index >= static_cast<A_long>(index_busy.size())) {
             ++bad_index;
             return PF_Err_NONE;
@@ -61,14 +60,13 @@ TEST(PixelIterationTest, EveryRowOnceOnAnyNumberOfThreads)
         ASSERT_GE(iteration.concurrency(), c.threads > 0 ? c.threads : 1);
         RowLog log(c.bottom);
         const PF_Err err =
-            iteration.ForEachRow(c.top, c.bottom, 0, 10, [&](A_long y) { return log.Row(iteration, y); });
+            iteration.ForEachRow(c.top, c.bottom, 0, 10, [&](A_long y, A_long index) { return log.Row(iteration, y, index); });
         EXPECT_EQ(err, PF_Err_NONE);
         for (A_long y = 0; y < c.bottom; ++y) EXPECT_EQ(log.calls[static_cast<size_t>(y)], y < c.top ? 0 : 1) << y;
         EXPECT_EQ(log.bad_index, 0);
         EXPECT_EQ(log.shared_index, 0);
         // No more threads than rows take part.
         EXPECT_LT(log.max_index, std::max<A_long>(1, c.bottom - c.top));
-        EXPECT_EQ(pilo::PixelIteration::CurrentThreadIndex(), 0);
     }
 }
 
@@ -82,7 +80,7 @@ TEST(PixelIterationTest, IterationsAtOnceFromSeveralThreadsAndFromInsideARow)
     std::atomic<int> wrong{0};
     auto run = [&](A_long rows) {
         RowLog log(rows);
-        const PF_Err err = iteration.ForEachRow(0, rows, 0, rows, [&](A_long y) { return log.Row(iteration, y); });
+        const PF_Err err = iteration.ForEachRow(0, rows, 0, rows, [&](A_long y, A_long index) { return log.Row(iteration, y, index); });
         for (const std::atomic<int>& calls : log.calls)
             if (calls != 1) ++wrong;
         if (err != PF_Err_NONE || log.bad_index || log.shared_index) ++wrong;
@@ -93,11 +91,9 @@ TEST(PixelIterationTest, IterationsAtOnceFromSeveralThreadsAndFromInsideARow)
             for (int round = 0; round < kRounds; ++round) run(100);
         });
     RowLog outer(12);
-    const PF_Err err = iteration.ForEachRow(0, 12, 0, 12, [&](A_long y) {
-        const A_long index = pilo::PixelIteration::CurrentThreadIndex();
+    const PF_Err err = iteration.ForEachRow(0, 12, 0, 12, [&](A_long y, A_long index) {
         run(30);
-        if (pilo::PixelIteration::CurrentThreadIndex() != index) ++wrong;  // the row's own index again after it
-        return outer.Row(iteration, y);
+        return outer.Row(iteration, y, index);
     });
     for (std::thread& caller : callers) caller.join();
     EXPECT_EQ(err, PF_Err_NONE);
@@ -190,9 +186,9 @@ TEST(PixelIterationTest, AnIterationTakesTheThreadsTheLastOneOfItsRowsWasWorth)
     constexpr A_long kRows = 16;
     const auto slow_rows = [](pilo::PixelIteration& iteration, A_long rows) {
         RowLog log(rows);
-        EXPECT_EQ(iteration.ForEachRow(0, rows, 0, 1, [&](A_long y) {
+        EXPECT_EQ(iteration.ForEachRow(0, rows, 0, 1, [&](A_long y, A_long index) {
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            return log.Row(iteration, y);
+            return log.Row(iteration, y, index);
         }),
                   PF_Err_NONE);
         return log.max_index.load() + 1;  // the threads that took part, at most
