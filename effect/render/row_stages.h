@@ -157,6 +157,13 @@ PILO_PER_PIXEL void FillGradientRun(const GradInfo& info, const FlatEnds& ends, 
     }
 }
 
+// Whether a gradient alpha (lanes of them) covers its pixel whole: CompositeOf's coverage is exactly 1.
+template <class V>
+PILO_PER_PIXEL auto CoversWhole(const GradInfo& info, V alpha)
+{
+    return info.blend_opacity * alpha == 1.0;
+}
+
 // Stage 2 for LANES<V> pixels from column k of the run: a separable blend, undithered.
 template <class Traits, class V, int Op>
 PILO_PER_PIXEL void CompositeLanes(const GradInfo& info, const GradientRun& run, A_long k,
@@ -171,7 +178,7 @@ PILO_PER_PIXEL void CompositeLanes(const GradInfo& info, const GradientRun& run,
         const GradientColorIn<V> g = LoadGradient<V>(run, k);
         if constexpr (Op == BLEND_OP_NORMAL) {
             // Coverage exactly 1: every channel is the gradient's own over any source (CoverRun), none is read.
-            if (AllLanes(info.blend_opacity * g.alpha == 1.0)) {
+            if (AllLanes(CoversWhole(info, g.alpha))) {
                 StoreLanes8KeepingAlpha(ComputedPixelIn<V>{g.red, g.green, g.blue, V(1.0)}, in + k, out + k);
                 return;
             }
@@ -232,16 +239,16 @@ PILO_PER_PIXEL bool MayCover(const GradInfo& info)
 }
 
 // Whether every one of a run's n columns (their colours all filled, flat ends included) covers its pixel
-// whole, and if so each column's colour bytes into covered (aligned as CoveredStrip's runs). A Normal blend of coverage (CompositeOf's k)
-// exactly 1 gives each channel the gradient's own over every source: c * (1 - 1) + e * 1 is e for any c in
-// 0..1. Each output pixel is then the column's colour bytes with the source's alpha byte (UnitTable8StoresBack),
-// transparent black where that is 0 (StoreCoveredRun).
+// whole (CoversWhole), and if so each column's colour bytes into covered (aligned as CoveredStrip's runs). A
+// Normal blend of coverage exactly 1 gives each channel the gradient's own over every source: c * (1 - 1) + e * 1
+// is e for any c in 0..1. Each output pixel is then the column's colour bytes with the source's alpha byte
+// (UnitTable8StoresBack), transparent black where that is 0 (StoreCoveredRun).
 template <class V>
 PILO_PER_PIXEL bool CoverRun(const GradInfo& info, A_long n, const GradientRun& run, PF_Pixel* covered)
 {
     const auto cover = [&](const auto& g, A_long k) __attribute__((always_inline)) {
         using W = std::remove_cvref_t<decltype(g.alpha)>;
-        if (!AllLanes(info.blend_opacity * g.alpha == 1.0)) return false;
+        if (!AllLanes(CoversWhole(info, g.alpha))) return false;
         StoreLanesAt<Depth8>(ComputedPixelIn<W>{g.red, g.green, g.blue, W(0.0)}, covered + k);
         return true;
     };
@@ -370,11 +377,11 @@ PILO_PER_PIXEL void PaintRun(const RowTask& task, const GradientRun& gradient, c
     int kept_count = 0;
     for (uint64_t m = differing; m != 0 && kept_count < MAX_DIFFERING_COLUMNS; m &= m - 1)
         kept[kept_count++] = in[std::countr_zero(m)];
-    if (IS_DEPTH_8<Traits> && covered) {
-        if constexpr (IS_DEPTH_8<Traits>) StoreCoveredRun(covered, in, n, out);
-    } else {
-        CompositeRun<Traits, V, Group, Op, HasFlatRegions(Shape, Repeat, Group)>(info, gradient, in, x0, n, y, out);
+    if constexpr (IS_DEPTH_8<Traits>) {
+        if (covered) StoreCoveredRun(covered, in, n, out);
     }
+    if (!IS_DEPTH_8<Traits> || !covered)
+        CompositeRun<Traits, V, Group, Op, HasFlatRegions(Shape, Repeat, Group)>(info, gradient, in, x0, n, y, out);
     if (kept_count == 0) return;
     const PixelRow place_row = PixelRowOf(y, info);
     int j = 0;
@@ -428,19 +435,12 @@ PILO_PER_PIXEL bool RowsMayShareT(const GradInfo& info)
     return std::fabs(info.cos_angle * info.inv_size) < 0x1p-50;
 }
 
-// Stage 2 of row y over a strip of columns x0 up to x0 + n whose runs all cover their pixels whole, in one pass
-// where the source row holds them all; whether it did.
-template <class Traits>
-PILO_PER_PIXEL bool PaintCoveredStrip(const RowTask& task, const CoveredStrip& covered, A_long x0, A_long n, A_long y)
+// Stage 2 of row y over a strip of columns x0 up to x0 + n whose runs all cover their pixels whole, in one pass.
+PILO_PER_PIXEL void PaintCoveredStrip(const RowTask& task, const CoveredStrip& covered, A_long x0, A_long n, A_long y)
 {
-    using Pixel = typename Traits::Pixel;
-    if constexpr (IS_DEPTH_8<Traits>) {
-        const SourceRow<Pixel> source = TaskSourceRow<Pixel>(task, y);
-        if (x0 < source.first || x0 + n > source.end) return false;
-        StoreCoveredRun(covered.bytes, source.pixels + (x0 - source.first), n, OutputRow<Pixel>(task, y) + x0);
-        return true;
-    }
-    return false;
+    PF_Pixel local[STRIP_RUNS * RUN_COLUMNS];  // the strip's source pixels where the source row holds only some
+    const PF_Pixel* in = RunSource(TaskSourceRow<PF_Pixel>(task, y), x0, n, local);
+    StoreCoveredRun(covered.bytes, in, n, OutputRow<PF_Pixel>(task, y) + x0);
 }
 
 // The block a strip of runs at a time, row under row: stage 1 once for each run whose positions are the same in
@@ -480,7 +480,12 @@ void PaintRunByRun(const RowTask& task, RowBlock block)
                 FetchRun(TaskSourceRow<Pixel>(task, y + kFetchAhead), strip, strip_end - strip);
                 FetchRun(SourceRow<Pixel>{OutputRow<Pixel>(task, y + kFetchAhead), 0, width}, strip, strip_end - strip);
             }
-            if (strip_covered && PaintCoveredStrip<Traits>(task, cover, strip, strip_end - strip, y)) continue;
+            if constexpr (IS_DEPTH_8<Traits>) {
+                if (strip_covered) {
+                    PaintCoveredStrip(task, cover, strip, strip_end - strip, y);
+                    continue;
+                }
+            }
             for (A_long r = 0, x0 = strip; x0 < strip_end; ++r, x0 += RUN_COLUMNS) {
                 const A_long n = std::min(RUN_COLUMNS, strip_end - x0);
                 if (shared[r]) {
