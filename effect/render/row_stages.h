@@ -476,9 +476,15 @@ void PaintRunByRun(const RowTask& task, RowBlock block)
             strip_covered = strip_covered && covered[r] && differing[r] == 0;
         }
         for (A_long y = block.first; y < block.end; ++y) {
-            if (y + kFetchAhead < block.end) {
-                FetchRun(TaskSourceRow<Pixel>(task, y + kFetchAhead), strip, strip_end - strip);
-                FetchRun(SourceRow<Pixel>{OutputRow<Pixel>(task, y + kFetchAhead), 0, width}, strip, strip_end - strip);
+            // Down this strip; from its last rows on, the first rows of the next strip, which would otherwise
+            // start every strip of the block from memory.
+            const bool down = y + kFetchAhead < block.end;
+            const A_long ahead = down ? y + kFetchAhead : block.first + (y + kFetchAhead - block.end);
+            const A_long fetch_x = down ? strip : strip_end;
+            const A_long fetch_n = std::min(width, fetch_x + STRIP_RUNS * RUN_COLUMNS) - fetch_x;
+            if (ahead < block.end && fetch_n > 0) {
+                FetchRun(TaskSourceRow<Pixel>(task, ahead), fetch_x, fetch_n);
+                FetchRun(SourceRow<Pixel>{OutputRow<Pixel>(task, ahead), 0, width}, fetch_x, fetch_n);
             }
             if constexpr (IS_DEPTH_8<Traits>) {
                 if (strip_covered) {
