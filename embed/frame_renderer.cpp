@@ -86,21 +86,32 @@ FrameOutcome FrameRenderer::Render(double seconds, const uint32_t* in, uint32_t*
     FrameOutcome outcome;
     const size_t count = static_cast<size_t>(frame_width_) * static_cast<size_t>(frame_height_);
     const size_t width = static_cast<size_t>(frame_width_);
+    const bool apart = out != in;
     std::string failure;
-    std::optional<ScratchLayer> layer;
+    // The effect renders over a layer where it lies, each pixel read before it is written. Into out itself when
+    // it is not in, so that each pixel goes through memory as few times as it can: converted there, rendered
+    // there, converted back there. Over the thread's scratch world when out is in, so that a frame that fails
+    // leaves in untouched.
+    std::optional<ScratchLayer> scratch;
+    std::optional<World> over_out;
+    World* layer = nullptr;
     try {
         if (frame_width_ < 1) throw std::logic_error("no layer size was set");
-        layer.emplace(frame_width_, frame_height_);
-        ConvertRows(*host_, frame_height_, [&](A_long y) { RgbaToArgb(in + width * y, (*layer)->row(y), width); });
+        if (apart) {
+            over_out.emplace(World::Over(reinterpret_cast<std::byte*>(out), frame_width_, frame_height_, 8,
+                                         frame_width_ * 4));
+            layer = &*over_out;
+        } else {
+            scratch.emplace(frame_width_, frame_height_);
+            layer = &**scratch;
+        }
+        ConvertRows(*host_, frame_height_, [&](A_long y) { RgbaToArgb(in + width * y, layer->row(y), width); });
         host_->SetTime(seconds);
-        // The effect renders over the layer where it lies, each pixel read before it is written, while the
-        // layer's rows are still in the processor's caches; out is written once, by the conversion back, and
-        // not at all when the render fails.
-        World output = World::Over((*layer)->row(0), frame_width_, frame_height_, 8, (*layer)->def()->rowbytes);
+        World output = World::Over(layer->row(0), frame_width_, frame_height_, 8, layer->def()->rowbytes);
         RenderOptions options;
         options.lend_layer = true;
         options.output_world = &output;
-        const SmartRenderResult result = Renderer(*host_, **layer, options).SmartWhole();
+        const SmartRenderResult result = Renderer(*host_, *layer, options).SmartWhole();
         outcome.rendered =
             result.pre_render_err == PF_Err_NONE && result.render_err == PF_Err_NONE && result.wrote_output_world;
         if (!outcome.rendered) failure = "the effect could not render the frame";
@@ -113,9 +124,11 @@ FrameOutcome FrameRenderer::Render(double seconds, const uint32_t* in, uint32_t*
     } catch (...) {
         outcome.rendered = false;
     }
-    if (outcome.rendered)
-        ConvertRows(*host_, frame_height_, [&](A_long y) { ArgbToRgba((*layer)->row(y), out + width * y, width); });
-    else if (out != in)  // the frame passes unchanged
+    if (outcome.rendered && apart)
+        ConvertRows(*host_, frame_height_, [&](A_long y) { ArgbToRgbaInPlace(out + width * y, width); });
+    else if (outcome.rendered)
+        ConvertRows(*host_, frame_height_, [&](A_long y) { ArgbToRgba(layer->row(y), out + width * y, width); });
+    else if (apart)  // the frame passes unchanged
         std::memcpy(out, in, count * 4);
     // The books are a check kept beside the work: without memory for the words, the frame still counts.
     try {

@@ -1,7 +1,8 @@
 // Renders RGBA8888 frames through one host instance of the linked-in effect: the layer's size and
-// downsampling, and the smart render into the caller's frame from a world that the thread rendering shares with
-// every other renderer it runs (ScratchLayer), so that a renderer between frames holds no frame-sized memory,
-// however many filters a program makes. Not shared between threads: a caller renders concurrently with several.
+// downsampling, and the smart render into the caller's frame, over the output frame itself or, when the frame
+// is both input and output, over a world that the thread rendering shares with every other renderer it runs
+// (ScratchLayer); either way a renderer between frames holds no frame-sized memory, however many filters a
+// program makes. Not shared between threads: a caller renders concurrently with several.
 #pragma once
 
 #include <cstdint>
@@ -37,7 +38,7 @@ public:
     A_long frame_height() const { return frame_height_; }
 
     // One frame at `seconds` (see UsableSeconds); `in` and `out` hold frame_width × frame_height pixels and
-    // may be the same buffer. The effect renders into `out` itself. A frame that cannot be rendered, for
+    // may be the same buffer, but do not otherwise overlap. The effect renders into `out` itself. A frame that cannot be rendered, for
     // whatever reason (the host's own work throwing among them), passes unchanged.
     FrameOutcome Render(double seconds, const uint32_t* in, uint32_t* out) noexcept;
 
@@ -46,7 +47,7 @@ private:
     A_long frame_width_ = 0, frame_height_ = 0;
 };
 
-// The world a frame is converted into for the effect: one per thread, taken for the frame and given back after
+// The world a frame that is both input and output is converted into for the effect: one per thread, taken for the frame and given back after
 // it, kept while the next frame on the thread has the same size. A frame rendered on a thread whose world is
 // out (one frame within another) gets one of its own.
 class ScratchLayer {

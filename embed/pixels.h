@@ -40,4 +40,10 @@ inline void ArgbToRgba(const std::byte* argb, uint32_t* rgba, size_t count)
     }
 }
 
+// ARGB to RGBA where the pixels lie.
+inline void ArgbToRgbaInPlace(uint32_t* pixels, size_t count)
+{
+    for (size_t i = 0; i < count; ++i) pixels[i] = FirstByteLast(pixels[i]);
+}
+
 }  // namespace pilo::embed
