@@ -38,8 +38,8 @@ public:
     A_long frame_height() const { return frame_height_; }
 
     // One frame at `seconds` (see UsableSeconds); `in` and `out` hold frame_width × frame_height pixels and
-    // may be the same buffer, but do not otherwise overlap. The effect renders into `out` itself. A frame that cannot be rendered, for
-    // whatever reason (the host's own work throwing among them), passes unchanged.
+    // may be the same buffer, but do not otherwise overlap. The effect renders into `out` itself. A frame that
+    // cannot be rendered, for whatever reason (the host's own work throwing among them), passes unchanged.
     FrameOutcome Render(double seconds, const uint32_t* in, uint32_t* out) noexcept;
 
 private:
@@ -47,9 +47,9 @@ private:
     A_long frame_width_ = 0, frame_height_ = 0;
 };
 
-// The world a frame that is both input and output is converted into for the effect: one per thread, taken for the frame and given back after
-// it, kept while the next frame on the thread has the same size. A frame rendered on a thread whose world is
-// out (one frame within another) gets one of its own.
+// The world a frame that is both input and output is converted into for the effect: one per thread, taken for
+// the frame and given back after it, kept while the next frame on the thread has the same size. A frame rendered
+// on a thread whose world is out (one frame within another) gets one of its own.
 class ScratchLayer {
 public:
     // Throws std::bad_alloc when the world cannot be made.
